@@ -1,0 +1,13 @@
+// Small operations on the component's disc objects.
+#pragma once
+
+#include "platform/types.h"
+
+struct IPoltDisc;
+
+// True when the component says the two discs are the same album; every failure (no control, no
+// lookup service, a failing comparison) reads as false. Uses a fresh lookup-service object per call.
+bool IsSameDisc(IPoltDisc* a, IPoltDisc* b, LONG flags);
+
+// `full` := the disc has two or more tracks. E_INVALIDARG for a null disc, E_POINTER for a null out.
+HRESULT IsFullDisc(IPoltDisc* disc, bool* full);

@@ -172,9 +172,4 @@ enum PoltFonolixEventId : DISPID {
     DISPID_GetTagInfo = 11,            // (BSTR Filename, IPoltFileInfo* pInfo, LONG* Abort)
 };
 
-// ---- COM classes ----------------------------------------------------------------------------------
-
-inline constexpr CLSID CLSID_POLTFonolixManager =
-    MakeGuid(0x22C86DDD, 0x3456, 0x48F9, 0xB1, 0xB0, 0xE1, 0x4B, 0x79, 0x7F, 0xCC, 0xA0);
-inline constexpr CLSID CLSID_PoltFonolixSettings =
-    MakeGuid(0x204E5112, 0x3D9B, 0x4F9C, 0xBC, 0xAF, 0xA0, 0x8D, 0x7F, 0x40, 0x68, 0x2C);
+// The class identifiers of the manager and the settings object are in idl/module_ids.h.

@@ -1,0 +1,127 @@
+// CPoltFileInfo: the record of one music file and the unit of every identification answer.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "idl/fileinfo.h"
+#include "idl/fileinfolist.h"
+#include "module/module_lock.h"
+#include "results/own_object.h"
+
+// Options word default: tag and fingerprint internally and from the host, one result per file.
+constexpr LONG kDefaultFonolixOptions = 0x3310;
+// Options flag: score without the file name.
+constexpr LONG kOptionDisableFilenameParsing = 0x100000;
+
+class CPoltFileInfo final : public IPoltFileInfo2_6, public ISupportErrorInfo, public IPoltOwnFileInfo {
+public:
+    // Reference count 0; the creator takes the first reference.
+    CPoltFileInfo();
+    // A new record with one reference; E_POINTER for a null out, E_OUTOFMEMORY.
+    static HRESULT Create(CPoltFileInfo** out);
+
+    // IUnknown
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
+    STDMETHOD_(ULONG, AddRef)() override;
+    STDMETHOD_(ULONG, Release)() override;
+    // IDispatch, served from the record's dispatch table
+    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override;
+    STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
+    STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    // IPoltFileInfo
+    STDMETHOD(get_Filename)(BSTR* pVal) override;
+    STDMETHOD(put_Filename)(BSTR newVal) override;
+    STDMETHOD(get_Fingerprint)(IPoltFonolixFingerprint** pVal) override;
+    STDMETHOD(put_Fingerprint)(IPoltFonolixFingerprint* newVal) override;
+    STDMETHOD(get_TrackNum)(LONG* pVal) override;
+    STDMETHOD(put_TrackNum)(LONG newVal) override;
+    STDMETHOD(get_TrackCount)(LONG* pVal) override;
+    STDMETHOD(put_TrackCount)(LONG newVal) override;
+    STDMETHOD(get_Tag)(IPoltTag** pVal) override;
+    STDMETHOD(put_Tag)(IPoltTag* newVal) override;
+    STDMETHOD(get_Disc)(IPoltDisc** pVal) override;
+    STDMETHOD(put_Disc)(IPoltDisc* newVal) override;
+    STDMETHOD(get_FonolixMatchCode)(PoltFonolixMatchCode* pVal) override;
+    STDMETHOD(put_FonolixMatchCode)(PoltFonolixMatchCode newVal) override;
+    // IPoltFileInfo2
+    STDMETHOD(GetExtData)(IPoltExtData** pVal) override;
+    STDMETHOD(PutExtData)(IPoltExtData* newVal) override;
+    STDMETHOD(GetDataListElement)(LONG ListId, LONG Level, IPoltDataListElement** pVal) override;
+    STDMETHOD(GetExtDataSerialized)(BSTR* pVal) override;
+    STDMETHOD(PutExtDataSerialized)(BSTR newVal) override;
+    // IPoltFileInfo2_6
+    STDMETHOD(get_MatchType)(FonolixMatchType* pVal) override;
+    STDMETHOD(RetrieveData)(LONG poltDataOptions) override;
+    // ISupportErrorInfo
+    STDMETHOD(InterfaceSupportsErrorInfo)(REFIID riid) override;
+    // IPoltOwnFileInfo
+    CPoltFileInfo* Self() override { return this; }
+
+    // Direct members for the engine and the containers.
+    HRESULT GetScore(LONG* score);
+    HRESULT get_OrigTag(IPoltTag** pVal);
+    HRESULT put_OrigTag(IPoltTag* newVal);
+    HRESULT put_MatchType(LONG newVal);
+    HRESULT get_POLTMatchCode(LONG* pVal);
+    HRESULT put_POLTMatchCode(LONG newVal);
+    // Sort keys: the key copied into `buffer` (at most size - 1 characters, then a 0); an empty key leaves the
+    // buffer untouched. E_POINTER for a null buffer, E_INVALIDARG for a size below 1.
+    HRESULT get_SortFolder(WCHAR* buffer, LONG size);
+    HRESULT get_SortAlbum(WCHAR* buffer, LONG size);
+    HRESULT get_SortArtist(WCHAR* buffer, LONG size);
+    HRESULT get_SortFilename(WCHAR* buffer, LONG size);
+    HRESULT CopyPropertiesTo(CPoltFileInfo* target);
+    HRESULT IsHighConfidence(bool* flag);
+    HRESULT GetBestTrackNumForDisc(IPoltDisc* disc, LONG* track, LONG* score);
+    HRESULT GetTagForScore(IPoltTag** tag);
+    HRESULT PutWFList(IPoltFileInfoList* list);
+    HRESULT GetWFList(IPoltFileInfoList** list);
+    HRESULT set_Options(LONG options);
+    HRESULT get_Options(LONG* options);
+    HRESULT Lock(const WCHAR* label);
+    HRESULT Unlock(const WCHAR* label);
+
+    // Last computed score 0..100, -1 while not computed.
+    LONG CachedScore();
+
+    // Plain flags the engine and the album code read and write without the record's lock.
+    std::atomic<BYTE> DiscMatch{0};
+    std::atomic<BYTE> TagObtained{0};
+    std::atomic<BYTE> FingerprintObtained{0};
+
+private:
+    ~CPoltFileInfo();
+    enum class SortKey { Folder, Album, Artist, Filename };
+    HRESULT GetSortKey(SortKey which, WCHAR* buffer, LONG size);
+    void ComputeSortKey(SortKey which, BSTR& key);
+
+    std::atomic<LONG> refs_{0};
+    ModuleLockHolder moduleLock_;
+    std::recursive_mutex lock_;
+    IPoltExtData* extData_ = nullptr;
+    BSTR filename_ = nullptr;
+    IPoltFonolixFingerprint* fingerprint_ = nullptr;
+    LONG trackNum_ = 0;
+    LONG trackCount_ = 0;
+    IPoltTag* tag_ = nullptr;
+    IPoltDisc* disc_ = nullptr;
+    IPoltTag* origTag_ = nullptr;
+    LONG fonolixMatchCode_ = FONOLIX_MATCH_NONE;
+    LONG matchType_ = MATCH_TYPE_NONE;
+    LONG poltMatchCode_ = 1;
+    BSTR sortFolder_ = nullptr;
+    BSTR sortAlbum_ = nullptr;
+    BSTR sortArtist_ = nullptr;
+    BSTR sortFilename_ = nullptr;
+    LONG scoreCache_ = -1;
+    LONG options_ = kDefaultFonolixOptions;
+    IPoltFileInfoList* wfList_ = nullptr;
+    BSTR wfArtist_ = nullptr;
+    BSTR wfTitle_ = nullptr;
+};
+
+// Class-factory entry of the object map: a new record for the host (no aggregation).
+HRESULT CreateFileInfoObject(IUnknown* outer, REFIID riid, void** ppv);

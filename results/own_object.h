@@ -1,0 +1,24 @@
+// Recognising this module's own records and lists among objects a host hands in.
+// Only our classes answer the private interfaces below; a host's own implementation or a proxy does not,
+// and callers refuse it with E_INVALIDARG instead of casting it.
+#pragma once
+
+#include "platform/com.h"
+
+class CPoltFileInfo;
+class CPoltFileInfoList;
+
+struct IPoltOwnFileInfo : IUnknown {
+    POLT_INTERFACE_ID(0x6F0C2B7E, 0x93D4, 0x4A51, 0x8E, 0x2F, 0x3C, 0x71, 0x55, 0xA9, 0x0B, 0x14);
+    virtual CPoltFileInfo* Self() = 0;
+};
+
+struct IPoltOwnFileInfoList : IUnknown {
+    POLT_INTERFACE_ID(0x6F0C2B7F, 0x93D4, 0x4A51, 0x8E, 0x2F, 0x3C, 0x71, 0x55, 0xA9, 0x0B, 0x15);
+    virtual CPoltFileInfoList* Self() = 0;
+};
+
+// The object behind `unk` when it is one of ours, else null. No reference is added: the result is valid
+// as long as the caller holds `unk`.
+CPoltFileInfo* AsOwnFileInfo(IUnknown* unk);
+CPoltFileInfoList* AsOwnFileInfoList(IUnknown* unk);

@@ -2,6 +2,7 @@
 // 3-6 IDispatch, then the methods below in slot order. Every `long` of the type library is LONG.
 #pragma once
 
+#include "idl/module_ids.h"  // CLSID_PoltFonolixFingerprinter, CLSID_PoltFonolixFingerprint
 #include "platform/com.h"
 
 struct IFingerprintImpl : IDispatch {
@@ -39,12 +40,6 @@ struct IPoltFonolixFingerprinter2 : IPoltFonolixFingerprinter {
     STDMETHOD(FingerprintSerialize)(IPoltFonolixFingerprint* pFingerprint, BSTR* pSerialized) = 0;  // 14
     STDMETHOD(FingerprintDeserialize)(BSTR serialized, IPoltFonolixFingerprint** ppFingerprint) = 0;  // 15
 };
-
-// COM classes of the type library (not registered; served through the module's object map).
-inline constexpr CLSID CLSID_PoltFonolixFingerprinter =
-    MakeGuid(0x544CC51F, 0x6FB2, 0x4256, 0xB9, 0x0E, 0xF8, 0xA1, 0xF8, 0x0B, 0x7A, 0xCD);
-inline constexpr CLSID CLSID_PoltFonolixFingerprint =
-    MakeGuid(0xB8930A37, 0xD553, 0x4864, 0xB4, 0xF7, 0x2C, 0xB1, 0x41, 0x66, 0x91, 0xC5);
 
 // Result codes of facility 766 used by the fingerprinter (type-library enumeration POLTFonolix_Results).
 inline constexpr HRESULT POLTFonolix_FPNotAcquired = 2;  // a success value

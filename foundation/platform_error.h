@@ -41,3 +41,17 @@ typedef uint32_t PlatformError;
 #define PLAT_ERR_CODEC_VERSION 0x90150405u
 #define PLAT_ERR_CODEC_DATA 0x90150441u
 #define PLAT_ERR_CODEC_UNKNOWN 0x901505c1u
+
+// File layer (module PLAT_MOD_FILE).
+#define PLAT_ERR_FILE_ACCESS 0x90110047u
+#define PLAT_ERR_FILE_NOT_FOUND 0x90110048u
+#define PLAT_ERR_FILE_EXISTS 0x90110049u
+#define PLAT_ERR_FILE_NO_SPACE 0x9011004au
+#define PLAT_ERR_FILE_TOO_MANY 0x9011004bu
+#define PLAT_ERR_FILE_BAD_HANDLE 0x9011004cu
+#define PLAT_ERR_FILE_BAD_PATH 0x9011004du
+
+// Unicode conversion (module PLAT_MOD_UNICODE).
+#define PLAT_ERR_UNICODE_RANGE 0x901b0801u      // code point out of range for the target
+#define PLAT_ERR_UNICODE_MALFORMED 0x901b0802u  // malformed input
+#define PLAT_ERR_UNICODE_NO_BOM 0x901b0803u     // the required byte-order mark is missing

@@ -1,0 +1,129 @@
+// Vtable slots of the music-data component's interfaces: the module reaches the component only
+// through these positions, so every named method must sit exactly where the callers expect it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "idl/polt_control.h"
+#include "idl/polt_control_test.h"
+
+namespace {
+
+// Under the Itanium C++ ABI a pointer to a virtual member function holds 1 + its vtable byte offset.
+template <class M>
+long SlotOf(M member) {
+    static_assert(sizeof(M) == 2 * sizeof(uintptr_t));
+    uintptr_t raw[2];
+    std::memcpy(raw, &member, sizeof raw);
+    if ((raw[0] & 1) == 0) return -1;  // not virtual
+    return static_cast<long>((raw[0] - 1) / sizeof(void*));
+}
+
+struct SlotCase {
+    const char* name;
+    long expected;
+    long actual;
+};
+
+#define SLOT(iface, method, n) SlotCase{#iface "::" #method, n, SlotOf(&iface::method)}
+
+const SlotCase kCases[] = {
+    SLOT(IPoltControl, get_Version, 7),
+    SLOT(IPoltControl, GetLastResultDisc, 17),
+    SLOT(IPoltControl, GetLastResultDiscs, 18),
+    SLOT(IPoltControl, CreateObject, 65),
+    SLOT(IPoltDiscMatcher, LookupWaveform, 7),
+    SLOT(IPoltDiscMatcher, LookupText, 8),
+    SLOT(IPoltDiscMatcher, LookupByTagId, 9),
+    SLOT(IPoltDiscMatcher, GetFullDisc, 10),
+    SLOT(IPoltDiscMatcher, TakeResultDisc, 11),
+    SLOT(IPoltDiscMatcher, TakeResultDiscs, 12),
+    SLOT(IPoltDiscMatcher, CompareDiscs, 15),
+    SLOT(IPoltDiscMatcher, LookupByIds, 16),
+    SLOT(IPoltQueryFactory, GetLastResultDisc, 17),
+    SLOT(IPoltQueryFactory, GetLastResultDiscs, 18),
+    SLOT(IPoltLookupLock, Lock, 7),
+    SLOT(IPoltLookupLock, Unlock, 8),
+    SLOT(IPoltDataLists, GetDataListElement, 12),
+    SLOT(IPoltDataListElement, get_Value, 7),
+    SLOT(IPoltTag, get_Album, 7),
+    SLOT(IPoltTag, put_Album, 8),
+    SLOT(IPoltTag, get_Title, 11),
+    SLOT(IPoltTag, put_Title, 12),
+    SLOT(IPoltTag, get_Artist, 23),
+    SLOT(IPoltTag, put_Artist, 24),
+    SLOT(IPoltTag, get_TrackNumberText, 27),
+    SLOT(IPoltTag, put_TrackNumberText, 28),
+    SLOT(IPoltTag, get_HintText, 31),
+    SLOT(IPoltTag, put_HintText, 32),
+    SLOT(IPoltTag, get_IdText, 33),
+    SLOT(IPoltTag, put_IdText, 34),
+    SLOT(IPoltTag, get_Copyright, 35),
+    SLOT(IPoltTag, put_Copyright, 36),
+    SLOT(IPoltTag, ReadFromFile, 37),
+    SLOT(IPoltTag, BindToFile, 38),
+    SLOT(IPoltTag, GetNamedField, 45),
+    SLOT(IPoltTag, SetNamedField, 46),
+    SLOT(IPoltMediaTag, BindToFile, 38),
+    SLOT(IPoltTag2, GetNamedField, 47),
+    SLOT(IPoltTagFields2, get_TitleSort, 7),
+    SLOT(IPoltTagFields2, put_Bpm, 22),
+    SLOT(IPoltTagFields2, get_Lyricist, 25),
+    SLOT(IPoltTagFields2, put_Lyricist, 26),
+    SLOT(IPoltTagBuilder, BuildTag, 7),
+    SLOT(IPoltDisc, get_Title, 9),
+    SLOT(IPoltDisc, get_Artist, 11),
+    SLOT(IPoltDisc, get_RankText, 15),
+    SLOT(IPoltDisc, get_TrackCount, 17),
+    SLOT(IPoltDisc, GetTrackTitle, 18),
+    SLOT(IPoltDisc, get_IdText, 21),
+    SLOT(IPoltDisc, get_Compilation, 56),
+    SLOT(IPoltDisc, GetTrack, 59),
+    SLOT(IPoltDisc, get_MatchedTrack, 75),
+    SLOT(IPoltDisc, put_MatchedTrack, 76),
+    SLOT(IPoltDisc, GetNamedValue, 77),
+    SLOT(IPoltDisc, Clone, 79),
+    SLOT(IPoltDiscLegacy, Clone, 79),
+    SLOT(IPoltDiscRetrieve, RetrieveFullData, 98),
+    SLOT(IPoltDiscs, get_Count, 7),
+    SLOT(IPoltDiscs, GetDisc, 8),
+    SLOT(IPoltTrack, get_Title, 7),
+    SLOT(IPoltTrack, get_Artist, 9),
+    SLOT(IPoltExtData, FillFromDisc, 7),
+    SLOT(IPoltExtData, Serialize, 12),
+    SLOT(IPoltExtData, Deserialize, 13),
+    SLOT(IPoltControlStandInTest, Reset, 3),
+    SLOT(IPoltControlStandInTest, MakeDiscs, 27),
+};
+
+TEST(ControlSlots, EveryNamedMethodSitsOnItsSlot) {
+    for (const SlotCase& c : kCases) {
+        EXPECT_EQ(c.actual, c.expected) << c.name;
+    }
+}
+
+// The tag-property pairs are copied by slot number, getter then setter, from 7/8 to 35/36.
+TEST(ControlSlots, TagTextPairsAreGetterThenSetter) {
+    const long getters[] = {
+        SlotOf(&IPoltTag::get_Album),       SlotOf(&IPoltTag::get_AlbumArtist),     SlotOf(&IPoltTag::get_Title),
+        SlotOf(&IPoltTag::get_Composer),    SlotOf(&IPoltTag::get_Genre),           SlotOf(&IPoltTag::get_Year),
+        SlotOf(&IPoltTag::get_Comment),     SlotOf(&IPoltTag::get_DiscNumberText),  SlotOf(&IPoltTag::get_Artist),
+        SlotOf(&IPoltTag::get_Conductor),   SlotOf(&IPoltTag::get_TrackNumberText), SlotOf(&IPoltTag::get_TrackCountText),
+        SlotOf(&IPoltTag::get_HintText),    SlotOf(&IPoltTag::get_IdText),          SlotOf(&IPoltTag::get_Copyright),
+    };
+    long expected = 7;
+    for (long slot : getters) {
+        EXPECT_EQ(slot, expected);
+        expected += 2;
+    }
+}
+
+// Callers hand an older or retrieving disc on as a plain disc and a media tag as a tag.
+static_assert(std::is_base_of_v<IPoltDisc, IPoltDiscLegacy>);
+static_assert(std::is_base_of_v<IPoltDisc, IPoltDiscRetrieve>);
+static_assert(std::is_base_of_v<IPoltTag, IPoltMediaTag>);
+static_assert(std::is_base_of_v<IPoltDiscMatcher, IPoltQueryFactory>);
+
+}  // namespace

@@ -1,0 +1,28 @@
+#include "engine/disc_ops.h"
+
+#include "engine/process_state.h"
+#include "idl/polt_control.h"
+
+bool IsSameDisc(IPoltDisc* a, IPoltDisc* b, LONG flags) {
+    IPoltControl* control = AcquireProcessControl();
+    if (!control) return false;
+    IPoltDiscMatcher* matcher = nullptr;
+    HRESULT hr = CreateControlAuxObject(control, POLT_OBJECT_DISC_MATCHER, IPoltDiscMatcher::iid,
+                                        reinterpret_cast<void**>(&matcher));
+    control->Release();
+    if (FAILED(hr) || !matcher) return false;
+    LONG result = 0;
+    hr = matcher->CompareDiscs(a, b, flags, &result);
+    matcher->Release();
+    return SUCCEEDED(hr) && result == 1;
+}
+
+HRESULT IsFullDisc(IPoltDisc* disc, bool* full) {
+    if (!disc) return E_INVALIDARG;
+    if (!full) return E_POINTER;
+    LONG count = 0;
+    HRESULT hr = disc->get_TrackCount(&count);
+    if (FAILED(hr)) return hr;
+    *full = count >= 2;
+    return S_OK;
+}

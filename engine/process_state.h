@@ -1,0 +1,28 @@
+// State shared by every manager of the process: the control of the latest accepted Initialize, the
+// component's data-list object and the count of initialised managers, all behind one mutex.
+#pragma once
+
+#include <mutex>
+
+#include "platform/types.h"
+
+struct IPoltControl;
+struct IPoltDataLists;
+
+struct ProcessState {
+    std::mutex mutex;
+    IPoltControl* control = nullptr;
+    IPoltDataLists* dataLists = nullptr;
+    LONG managerCount = 0;
+    // Releases both references when the module unloads.
+    ~ProcessState();
+};
+ProcessState& GetProcessState();
+
+// The process-wide control or data lists with a reference added for the caller; null when none.
+IPoltControl* AcquireProcessControl();
+IPoltDataLists* AcquireProcessDataLists();
+
+// A new auxiliary object of `kind` from `control`, queried for the interface `iid`.
+// The call's failure is returned; a missing object or interface gives S_OK with *out null.
+HRESULT CreateControlAuxObject(IPoltControl* control, LONG kind, REFIID iid, void** out);

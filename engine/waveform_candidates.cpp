@@ -1,0 +1,117 @@
+#include "engine/waveform_candidates.h"
+
+#include <utility>
+
+#include "idl/polt_control.h"
+#include "matching/pair_tally.h"
+#include "matching/string_helpers.h"
+#include "module/control_object.h"
+#include "results/fileinfo.h"
+#include "results/fileinfolist.h"
+#include "results/own_object.h"
+
+namespace {
+
+struct Text {
+    BSTR s = nullptr;
+    ~Text() { SysFreeString(s); }
+};
+
+// Artist and title of the recording a waveform result's disc names; false when the item is passed over.
+bool ReadRecording(IPoltDisc* disc, Text& artist, Text& title) {
+    if (FAILED(disc->get_Artist(&artist.s))) return false;
+    LONG tracks = 0;
+    if (FAILED(disc->get_TrackCount(&tracks)) || tracks == 0) return false;
+    LONG track = 1;
+    if (tracks != 1 && (FAILED(disc->get_MatchedTrack(&track)) || track == 0)) return false;
+    if (FAILED(disc->GetTrackTitle(track, &title.s))) return false;
+    IPoltTrack* trackObject = nullptr;
+    if (FAILED(disc->GetTrack(track, &trackObject))) return false;
+    if (trackObject) {
+        // Compilation tracks count under their own performer.
+        Text trackArtist;
+        HRESULT hr = trackObject->get_Artist(&trackArtist.s);
+        trackObject->Release();
+        if (FAILED(hr)) return false;
+        if (SysStringLen(trackArtist.s) > 0) std::swap(artist.s, trackArtist.s);
+    }
+    return true;
+}
+
+HRESULT AddCandidate(IPoltFileInfoList* candidates, const OLECHAR* artist, const OLECHAR* title, LONG options) {
+    IPoltTag* tag = nullptr;
+    HRESULT hr = CreateControlObject(CLSID_PoltTag, IPoltTag::iid, reinterpret_cast<void**>(&tag));
+    if (SUCCEEDED(hr) && !tag) hr = E_POINTER;
+    if (FAILED(hr)) return hr;
+    BSTR a = SysAllocString(artist);
+    BSTR t = SysAllocString(title);
+    hr = (a && t) ? tag->put_Artist(a) : E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) hr = tag->put_Title(t);
+    SysFreeString(a);
+    SysFreeString(t);
+    CPoltFileInfo* info = nullptr;
+    if (SUCCEEDED(hr)) hr = CPoltFileInfo::Create(&info);
+    if (SUCCEEDED(hr)) hr = info->put_Tag(tag);
+    if (SUCCEEDED(hr)) hr = info->set_Options(options);
+    if (SUCCEEDED(hr)) hr = candidates->AddFileInfo(info);
+    if (info) info->Release();
+    tag->Release();
+    return hr;
+}
+
+}  // namespace
+
+HRESULT BuildWaveformResultInfos(IPoltFileInfoList* wfList, IPoltFileInfoList** candidates) {
+    if (!wfList) return E_FAIL;
+    if (!candidates) return E_POINTER;
+    CPoltFileInfoList* list = nullptr;
+    HRESULT hr = CPoltFileInfoList::Create(&list);
+    if (FAILED(hr)) return hr;
+    *candidates = list;  // the caller owns it from here on, even when filling fails
+
+    LONG count = 0;
+    hr = wfList->get_Count(&count);
+    if (FAILED(hr)) return hr;
+
+    CPairTally tally;
+    for (LONG i = 1; i <= count; ++i) {
+        IPoltDisc* disc = nullptr;
+        if (FAILED(wfList->GetFileInfoFields(i, nullptr, nullptr, nullptr, nullptr, nullptr, &disc, nullptr)) || !disc)
+            continue;
+        Text artist, title;
+        const bool readable = ReadRecording(disc, artist, title);
+        disc->Release();
+        if (!readable) continue;
+        hr = tally.Add(artist.s ? artist.s : u"", title.s ? title.s : u"");
+        if (FAILED(hr)) return hr;
+    }
+    LONG pairs = 0;
+    hr = tally.GetCount(&pairs);
+    if (FAILED(hr)) return hr;
+
+    IPoltFileInfo* first = nullptr;
+    hr = wfList->GetFileInfo(1, &first);
+    if (FAILED(hr)) return hr;
+    if (!first) return E_FAIL;
+    CPoltFileInfo* own = AsOwnFileInfo(first);
+    LONG options = 0;
+    hr = own ? own->get_Options(&options) : E_INVALIDARG;
+    first->Release();
+    if (FAILED(hr)) return hr;
+
+    OLECHAR* artist = nullptr;
+    OLECHAR* title = nullptr;
+    if (!AllocTextBuffer(&artist) || !AllocTextBuffer(&title)) {
+        FreeTextBuffer(&artist);
+        FreeTextBuffer(&title);
+        return E_OUTOFMEMORY;
+    }
+    for (LONG j = 0; j < pairs && SUCCEEDED(hr); ++j) {
+        LONG votes = 0;
+        hr = tally.GetEntry(j, artist, kTextBufferChars, title, kTextBufferChars, &votes);
+        if (SUCCEEDED(hr)) hr = AddCandidate(list, artist, title, options);
+    }
+    FreeTextBuffer(&artist);
+    FreeTextBuffer(&title);
+    return FAILED(hr) ? hr : S_OK;
+}

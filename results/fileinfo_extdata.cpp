@@ -1,0 +1,85 @@
+// CPoltFileInfo: the component's extended data for the matched track, data-list elements and the
+// full-data retrieval that rebuilds the tag.
+#include "engine/data_list_element.h"
+#include "engine/tag_for_track.h"
+#include "idl/polt_control.h"
+#include "module/control_object.h"
+#include "results/com_util.h"
+#include "results/fileinfo.h"
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+HRESULT CPoltFileInfo::GetExtData(IPoltExtData** pVal) {
+    Guard guard(lock_);
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    if (extData_) {
+        *pVal = AddedRef(extData_);
+        return S_OK;
+    }
+    if (!disc_) return S_OK;
+    // Failures to build or fill show as a null object, not as an error.
+    IPoltExtData* created = nullptr;
+    if (FAILED(CreateControlObject(CLSID_PoltExtData, IidOf<IPoltExtData>(), reinterpret_cast<void**>(&created))) ||
+        !created)
+        return S_OK;
+    ReleaseRef(extData_);
+    extData_ = created;
+    if (SUCCEEDED(extData_->FillFromDisc(disc_, 1, trackNum_))) *pVal = AddedRef(extData_);
+    return S_OK;
+}
+
+HRESULT CPoltFileInfo::PutExtData(IPoltExtData* newVal) {
+    Guard guard(lock_);
+    ReplaceRef(extData_, newVal);
+    return S_OK;
+}
+
+HRESULT CPoltFileInfo::GetDataListElement(LONG ListId, LONG Level, IPoltDataListElement** pVal) {
+    Guard guard(lock_);
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    if (!disc_) return TYPE_E_ELEMENTNOTFOUND;
+    ScopedRef<IPoltExtData> ext;
+    HRESULT hr = GetExtData(ext.Out());
+    if (FAILED(hr) || !ext) return hr;
+    ScopedRef<IPoltDataListElement> element;
+    hr = GetDataListElementFromControl(ListId, Level, ext.Get(), element.Out());
+    if (SUCCEEDED(hr) && element) *pVal = element.Detach();
+    return hr;
+}
+
+HRESULT CPoltFileInfo::GetExtDataSerialized(BSTR* pVal) {
+    if (!pVal) return E_POINTER;
+    Guard guard(lock_);
+    ScopedRef<IPoltExtData> ext;
+    HRESULT hr = GetExtData(ext.Out());
+    if (FAILED(hr)) return hr;
+    if (!ext) return E_FAIL;
+    return ext->Serialize(pVal);
+}
+
+HRESULT CPoltFileInfo::PutExtDataSerialized(BSTR newVal) {
+    Guard guard(lock_);
+    ScopedRef<IPoltExtData> ext;
+    HRESULT hr = CreateControlObject(CLSID_PoltExtData, IidOf<IPoltExtData>(), ext.OutVoid());
+    if (FAILED(hr)) return hr;
+    if (!ext) return E_FAIL;
+    hr = ext->Deserialize(newVal);
+    if (FAILED(hr)) return hr;
+    return PutExtData(ext.Get());
+}
+
+HRESULT CPoltFileInfo::RetrieveData(LONG poltDataOptions) {
+    Guard guard(lock_);
+    if (!disc_) return E_INVALIDARG;
+    ScopedRef<IPoltDiscRetrieve> retrieve;
+    if (FAILED(disc_->QueryInterface(IidOf<IPoltDiscRetrieve>(), retrieve.OutVoid())) || !retrieve) return E_FAIL;
+    HRESULT hr = retrieve->RetrieveFullData(poltDataOptions);
+    if (FAILED(hr)) return hr;
+    ScopedRef<IPoltTag> tag;
+    BSTR name = filename_;
+    hr = MakeTagForDiscTrack(name, disc_, trackNum_, tag.Out());
+    if (FAILED(hr)) return hr;
+    return put_Tag(tag.Get());
+}

@@ -1,0 +1,227 @@
+// CPoltFileInfo: score against the matched disc, confidence, best track of a disc and the cached sort keys.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/tag_copy.h"
+#include "idl/polt_control.h"
+#include "matching/string_helpers.h"
+#include "matching/track_matcher.h"
+#include "module/control_object.h"
+#include "results/com_util.h"
+#include "results/fileinfo.h"
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+namespace {
+
+// Work buffer of the folder key: at most 259 characters are kept.
+constexpr UINT kFolderKeyLimit = 259;
+
+bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
+
+// Index of the last path separator, or `len` when there is none.
+UINT LastSeparator(const WCHAR* text, UINT len) {
+    for (UINT i = len; i > 0; --i)
+        if (IsSeparator(text[i - 1])) return i - 1;
+    return len;
+}
+
+}  // namespace
+
+HRESULT CPoltFileInfo::GetTagForScore(IPoltTag** tag) {
+    if (!tag) return E_POINTER;
+    *tag = nullptr;
+    HRESULT hr = CreateControlObject(CLSID_PoltTag, IidOf<IPoltTag>(), reinterpret_cast<void**>(tag));
+    if (FAILED(hr)) return hr;
+    if (!*tag) return E_FAIL;
+    Guard guard(lock_);
+    CopyTag(*tag, origTag_);
+    if (matchType_ == MATCH_TYPE_WF) return S_OK;
+    ScopedBstr artist;
+    hr = (*tag)->get_Artist(artist.Out());
+    if (FAILED(hr)) return hr;
+    if (artist.Empty() && SysStringLen(wfArtist_) > 0) {
+        hr = (*tag)->put_Artist(wfArtist_);
+        if (FAILED(hr)) return hr;
+    }
+    ScopedBstr title;
+    hr = (*tag)->get_Title(title.Out());
+    if (FAILED(hr)) return hr;
+    if (title.Empty() && SysStringLen(wfTitle_) > 0) {
+        hr = (*tag)->put_Title(wfTitle_);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CPoltFileInfo::GetScore(LONG* score) {
+    if (!score) return E_POINTER;
+    *score = 0;
+    Guard guard(lock_);
+    HRESULT hr = S_OK;
+    if (scoreCache_ == -1 && disc_) {
+        ScopedRef<IPoltTag> tag;
+        hr = GetTagForScore(tag.Out());
+        if (FAILED(hr)) return hr;
+        ScopedBstr name((options_ & kOptionDisableFilenameParsing) ? SysAllocString(u"")
+                                                                    : SysAllocStringLen(filename_, SysStringLen(filename_)));
+        CTrackMatcher matcher;
+        hr = matcher.Init(disc_, name.Detach(), tag.Get());
+        if (FAILED(hr)) return hr;
+        LONG fresh = -1;
+        hr = matcher.GetScore(&fresh);
+        if (FAILED(hr)) return hr;
+        scoreCache_ = fresh;
+    }
+    *score = scoreCache_;
+    return hr;
+}
+
+HRESULT CPoltFileInfo::IsHighConfidence(bool* flag) {
+    if (!flag) return E_POINTER;
+    LONG s = 0;
+    HRESULT hr = GetScore(&s);
+    if (FAILED(hr)) return hr;
+    LONG type = 0;
+    {
+        Guard guard(lock_);
+        type = matchType_;
+    }
+    switch (type) {
+        case MATCH_TYPE_TAGID:
+        case MATCH_TYPE_ITUNESID:
+            *flag = true;
+            break;
+        case MATCH_TYPE_WF_HINT:
+        case MATCH_TYPE_WF:
+        case MATCH_TYPE_TXT_ON_WF:
+            *flag = s >= 80;
+            break;
+        case MATCH_TYPE_TXT_HINT:
+        case MATCH_TYPE_TXT:
+        case MATCH_TYPE_WF_TXT_HINT:
+        case MATCH_TYPE_WF_TXT:
+        case MATCH_TYPE_ALBUM_AND_TITLE:
+        case MATCH_TYPE_TXT_ALBUM_LEVEL:
+        case MATCH_TYPE_UNKNOWN:
+            *flag = s >= 90;
+            break;
+        case MATCH_TYPE_NONE:
+            *flag = false;
+            break;
+        default:  // album-associated and unknown values keep the caller's value
+            break;
+    }
+    return hr;
+}
+
+HRESULT CPoltFileInfo::GetBestTrackNumForDisc(IPoltDisc* disc, LONG* track, LONG* score) {
+    if (!disc) return E_INVALIDARG;
+    if (!track || !score) return E_POINTER;
+    LONG bestTrack = 0;
+    LONG bestScore = 0;
+    Guard guard(lock_);
+    LONG count = 0;
+    HRESULT hr = disc->get_TrackCount(&count);
+    if (FAILED(hr)) return hr;
+    if (count <= 0) return E_INVALIDARG;
+    ScopedRef<IPoltTag> tag;
+    hr = GetTagForScore(tag.Out());
+    if (FAILED(hr)) return hr;
+    ScopedBstr name((options_ & kOptionDisableFilenameParsing) ? SysAllocString(u"")
+                                                                : SysAllocStringLen(filename_, SysStringLen(filename_)));
+    CTrackMatcher matcher;
+    hr = matcher.Init(disc, name.Detach(), tag.Get());
+    if (FAILED(hr)) return hr;
+    LONG guess = GetTrackNumber(filename_, origTag_);
+    bool guessed = guess >= 1 && guess <= count;
+    if (guessed) {
+        hr = matcher.SelectTrack(guess);
+        if (FAILED(hr)) return hr;
+        LONG s = 0;
+        hr = matcher.GetScore(&s);
+        if (FAILED(hr)) return hr;
+        bestTrack = guess;
+        bestScore = s;
+    }
+    if (!guessed || bestScore < 100) {
+        for (LONG n = 1; n <= count; ++n) {
+            if (guessed && n == guess) continue;
+            hr = matcher.SelectTrack(n);
+            if (FAILED(hr)) return hr;
+            LONG s = 0;
+            hr = matcher.GetScore(&s);
+            if (FAILED(hr)) return hr;
+            if (s > bestScore) {
+                bestScore = s;
+                bestTrack = n;
+            }
+        }
+    }
+    *track = bestTrack;
+    *score = bestScore;
+    return S_OK;
+}
+
+// ---- sort keys ------------------------------------------------------------------------------------
+
+void CPoltFileInfo::ComputeSortKey(SortKey which, BSTR& key) {
+    SysFreeString(key);
+    key = nullptr;
+    switch (which) {
+        case SortKey::Folder: {
+            UINT len = SysStringLen(filename_);
+            if (len == 0) return;
+            // The separator is looked for in the whole name, so a long name still loses its file part.
+            UINT cut = LastSeparator(filename_, len);
+            key = SysAllocStringLen(filename_, std::min(cut, kFolderKeyLimit));
+            return;
+        }
+        case SortKey::Album:
+            if (tag_ && FAILED(tag_->get_Album(&key))) key = nullptr;
+            return;
+        case SortKey::Artist:
+            if (tag_ && FAILED(tag_->get_Artist(&key))) key = nullptr;
+            if (SysStringLen(key) == 0 && SysStringLen(wfArtist_) > 0) {
+                SysFreeString(key);
+                key = SysAllocStringLen(wfArtist_, SysStringLen(wfArtist_));
+            }
+            return;
+        case SortKey::Filename: {
+            UINT len = SysStringLen(filename_);
+            if (len == 0) return;
+            UINT cut = LastSeparator(filename_, len);
+            UINT start = cut == len ? 0 : cut + 1;
+            key = SysAllocStringLen(filename_ + start, len - start);
+            return;
+        }
+    }
+}
+
+HRESULT CPoltFileInfo::GetSortKey(SortKey which, WCHAR* buffer, LONG size) {
+    if (!buffer) return E_POINTER;
+    if (size < 1) return E_INVALIDARG;
+    Guard guard(lock_);
+    BSTR* key = nullptr;
+    switch (which) {
+        case SortKey::Folder: key = &sortFolder_; break;
+        case SortKey::Album: key = &sortAlbum_; break;
+        case SortKey::Artist: key = &sortArtist_; break;
+        case SortKey::Filename: key = &sortFilename_; break;
+    }
+    if (SysStringLen(*key) == 0) ComputeSortKey(which, *key);
+    UINT len = SysStringLen(*key);
+    if (len == 0) return S_OK;
+    std::memset(buffer, 0, sizeof(WCHAR) * static_cast<size_t>(size));
+    // The key stops at an embedded NUL, as a formatted copy would.
+    UINT n = 0;
+    while (n < len && (*key)[n] != 0 && n + 1 < static_cast<UINT>(size)) ++n;
+    std::copy(*key, *key + n, buffer);
+    buffer[size - 1] = 0;
+    return S_OK;
+}
+
+HRESULT CPoltFileInfo::get_SortFolder(WCHAR* buffer, LONG size) { return GetSortKey(SortKey::Folder, buffer, size); }
+HRESULT CPoltFileInfo::get_SortAlbum(WCHAR* buffer, LONG size) { return GetSortKey(SortKey::Album, buffer, size); }
+HRESULT CPoltFileInfo::get_SortArtist(WCHAR* buffer, LONG size) { return GetSortKey(SortKey::Artist, buffer, size); }
+HRESULT CPoltFileInfo::get_SortFilename(WCHAR* buffer, LONG size) { return GetSortKey(SortKey::Filename, buffer, size); }

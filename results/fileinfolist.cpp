@@ -1,0 +1,491 @@
+// CPoltFileInfoList: the object, its COM interface, insertion, removal, field access, searches and lock.
+#include "results/fileinfolist.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/disc_ops.h"
+#include "idl/fingerprint.h"
+#include "idl/polt_control.h"
+#include "matching/string_helpers.h"
+#include "results/com_util.h"
+#include "results/comparators.h"
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+namespace {
+
+VARIANT EntryFor(IPoltFileInfo* info) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = info;
+    return v;
+}
+
+BSTR CopyToNul(const WCHAR* text) { return text ? SysAllocString(text) : nullptr; }
+
+}  // namespace
+
+CPoltFileInfoList::CPoltFileInfoList(IUnknown* outer) : controlling_(outer ? outer : &inner_) { inner_.self = this; }
+
+CPoltFileInfoList::~CPoltFileInfoList() {
+    { Guard wait(lock_); }
+    for (VARIANT& v : items_) VariantClear(&v);
+    items_.clear();
+}
+
+HRESULT CPoltFileInfoList::Create(CPoltFileInfoList** out) {
+    if (!out) return E_POINTER;
+    *out = new (std::nothrow) CPoltFileInfoList();
+    if (!*out) return E_OUTOFMEMORY;
+    (*out)->AddRef();
+    return S_OK;
+}
+
+HRESULT CreateFileInfoListObject(IUnknown* outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    // An aggregated object hands its outer only the non-delegating unknown.
+    if (outer && !(riid == IidOf<IUnknown>())) return CLASS_E_NOAGGREGATION;
+    CPoltFileInfoList* list = new (std::nothrow) CPoltFileInfoList(outer);
+    if (!list) return E_OUTOFMEMORY;
+    list->inner_.AddRef();
+    HRESULT hr = list->inner_.QueryInterface(riid, ppv);
+    list->inner_.Release();
+    return hr;
+}
+
+CPoltFileInfoList* AsOwnFileInfoList(IUnknown* unk) {
+    if (!unk) return nullptr;
+    IPoltOwnFileInfoList* own = nullptr;
+    if (FAILED(unk->QueryInterface(IidOf<IPoltOwnFileInfoList>(), reinterpret_cast<void**>(&own))) || !own)
+        return nullptr;
+    CPoltFileInfoList* self = own->Self();
+    own->Release();
+    return self;
+}
+
+// ---- IUnknown -------------------------------------------------------------------------------------
+
+HRESULT CPoltFileInfoList::Inner::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IidOf<IUnknown>()) {
+        *ppv = static_cast<IUnknown*>(this);
+    } else if (riid == IidOf<IPoltFileInfoList>() || riid == IidOf<IPoltFileInfoList2_6>()) {
+        *ppv = static_cast<IPoltFileInfoList2_6*>(self);
+    } else if (riid == IidOf<IPoltOwnFileInfoList>()) {
+        *ppv = static_cast<IPoltOwnFileInfoList*>(self);
+    } else {
+        return E_NOINTERFACE;
+    }
+    static_cast<IUnknown*>(*ppv)->AddRef();
+    return S_OK;
+}
+
+ULONG CPoltFileInfoList::Inner::AddRef() { return static_cast<ULONG>(++refs); }
+
+ULONG CPoltFileInfoList::Inner::Release() {
+    LONG left = --refs;
+    if (left == 0) delete self;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT CPoltFileInfoList::QueryInterface(REFIID riid, void** ppv) { return controlling_->QueryInterface(riid, ppv); }
+ULONG CPoltFileInfoList::AddRef() { return controlling_->AddRef(); }
+ULONG CPoltFileInfoList::Release() { return controlling_->Release(); }
+
+// ---- entries --------------------------------------------------------------------------------------
+
+HRESULT CPoltFileInfoList::AppendEntry(IPoltFileInfo* info) {
+    info->AddRef();
+    try {
+        items_.push_back(EntryFor(info));
+    } catch (const std::bad_alloc&) {
+        info->Release();
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+void CPoltFileInfoList::EraseEntry(size_t index) {
+    VARIANT v = items_[index];
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    VariantClear(&v);
+}
+
+HRESULT CPoltFileInfoList::InsertSorted(IPoltFileInfo* info, bool (*before)(const VARIANT&, const VARIANT&)) {
+    if (!info) return E_INVALIDARG;
+    Guard guard(lock_);
+    VARIANT added = EntryFor(info);
+    size_t at = items_.size();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].vt != VT_DISPATCH || !items_[i].pdispVal) continue;
+        if (!before(items_[i], added)) {
+            at = i;
+            break;
+        }
+    }
+    info->AddRef();
+    try {
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), added);
+    } catch (const std::bad_alloc&) {
+        info->Release();
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::InsertSortedByMetadata(IPoltFileInfo* info) { return InsertSorted(info, CompareByMetadata); }
+HRESULT CPoltFileInfoList::InsertSortedByFolder(IPoltFileInfo* info) { return InsertSorted(info, CompareByFolder); }
+
+// ---- IPoltFileInfoList ----------------------------------------------------------------------------
+
+HRESULT CPoltFileInfoList::GetFileInfo(LONG Index, IPoltFileInfo** pVal) {
+    Guard guard(lock_);
+    if (!pVal || Index < 1 || static_cast<size_t>(Index) > items_.size()) return E_INVALIDARG;
+    *pVal = nullptr;
+    const VARIANT& v = items_[static_cast<size_t>(Index - 1)];
+    if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) return E_FAIL;
+    if (FAILED(v.punkVal->QueryInterface(IidOf<IPoltFileInfo>(), reinterpret_cast<void**>(pVal))) || !*pVal) {
+        *pVal = nullptr;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::AddFileInfo(IPoltFileInfo* pFileInfo) {
+    if (!pFileInfo) return E_INVALIDARG;
+    // The sorts and scores call the records' own members: a record made elsewhere cannot be held.
+    if (!AsOwnFileInfo(pFileInfo)) return E_INVALIDARG;
+    Guard guard(lock_);
+    HRESULT hr;
+    if (sortedByMetadata_)
+        hr = InsertSortedByMetadata(pFileInfo);
+    else if (sortedByFolder_)
+        hr = InsertSortedByFolder(pFileInfo);
+    else
+        hr = AppendEntry(pFileInfo);
+    if (SUCCEEDED(hr) && scoreCache_ != -1) hr = AddInfoToScore(pFileInfo);
+    batchSize_ = 0;
+    return hr;
+}
+
+HRESULT CPoltFileInfoList::get_Count(LONG* pVal) {
+    if (!pVal) return E_POINTER;
+    Guard guard(lock_);
+    *pVal = static_cast<LONG>(items_.size());
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::AddFileInfoFields(BSTR Filename, IPoltFonolixFingerprint* pFingerprint, LONG TrackCount,
+                                             LONG TrackNum, IPoltTag* pTag, IPoltDisc* pDisc, LONG matchCode) {
+    CPoltFileInfo* info = nullptr;
+    HRESULT hr = CPoltFileInfo::Create(&info);
+    if (FAILED(hr)) return hr;
+    if (Filename) info->put_Filename(Filename);
+    if (pFingerprint) info->put_Fingerprint(pFingerprint);
+    if (TrackCount != 0) info->put_TrackCount(TrackCount);
+    if (TrackNum != 0) info->put_TrackNum(TrackNum);
+    if (pTag) info->put_Tag(pTag);
+    if (pDisc) info->put_Disc(pDisc);
+    if (matchCode != 0) info->put_FonolixMatchCode(static_cast<PoltFonolixMatchCode>(matchCode));
+    {
+        Guard guard(lock_);
+        hr = AddFileInfo(info);
+    }
+    info->Release();
+    return hr;
+}
+
+HRESULT CPoltFileInfoList::GetFileInfoFields(LONG Index, BSTR* Filename, IPoltFonolixFingerprint** ppFingerprint,
+                                             LONG* pTrackCount, LONG* pTrackNum, IPoltTag** ppTag, IPoltDisc** ppDisc,
+                                             LONG* pMatchCode) {
+    Guard guard(lock_);
+    if (Index < 1 || static_cast<size_t>(Index) > items_.size()) return E_INVALIDARG;
+    ScopedRef<IPoltFileInfo> info;
+    if (FAILED(GetFileInfo(Index, info.Out()))) return S_OK;
+    if (Filename) info->get_Filename(Filename);
+    if (ppFingerprint) info->get_Fingerprint(ppFingerprint);
+    if (pTrackNum) info->get_TrackNum(pTrackNum);
+    if (pTrackCount) info->get_TrackCount(pTrackCount);
+    if (ppTag) info->get_Tag(ppTag);
+    if (ppDisc) info->get_Disc(ppDisc);
+    if (pMatchCode) {
+        PoltFonolixMatchCode code = FONOLIX_MATCH_NONE;
+        if (SUCCEEDED(info->get_FonolixMatchCode(&code))) *pMatchCode = code;
+    }
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::GetListMatchCode(LONG* listMatchCode) {
+    if (!listMatchCode) return E_POINTER;
+    Guard guard(lock_);
+    *listMatchCode = listMatchCode_;
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::SetListMatchCode(LONG match_code) {
+    Guard guard(lock_);
+    listMatchCode_ = match_code;
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::RemoveFileInfo(IPoltFileInfo* pInfo) {
+    if (!pInfo) return E_INVALIDARG;
+    Guard guard(lock_);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const VARIANT& v = items_[i];
+        if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) continue;
+        if (!IsSameObject(v.punkVal, pInfo)) continue;
+        EraseEntry(i);
+        if (scoreCache_ != -1) RemoveInfoFromScore(pInfo);
+        return S_OK;
+    }
+    return E_FAIL;
+}
+
+HRESULT CPoltFileInfoList::RemoveFile(BSTR Filename) {
+    ScopedBstr name(CopyToNul(Filename));
+    if (name.Empty()) return E_INVALIDARG;
+    Guard guard(lock_);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ScopedRef<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
+        ScopedBstr entryName;
+        if (FAILED(info->get_Filename(entryName.Out())) || entryName.Empty()) continue;
+        if (CompareStringsNoCase(entryName.Get(), name.Get()) != 0) continue;
+        // `info` keeps the record alive until the score has been updated.
+        EraseEntry(i);
+        if (scoreCache_ != -1) RemoveInfoFromScore(info.Get());
+        return S_OK;
+    }
+    return E_FAIL;
+}
+
+// ---- searches -------------------------------------------------------------------------------------
+
+HRESULT CPoltFileInfoList::GetFileInfoByFilename(const WCHAR* name, IPoltFileInfo** out) {
+    if (!name || !name[0] || !out) return E_INVALIDARG;
+    ScopedBstr wanted(SysAllocString(name));
+    if (!wanted.Get()) return E_OUTOFMEMORY;
+    Guard guard(lock_);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ScopedRef<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
+        ScopedBstr entryName;
+        if (FAILED(info->get_Filename(entryName.Out())) || entryName.Empty()) continue;
+        if (VarBstrCmp(wanted.Get(), entryName.Get(), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ) {
+            *out = info.Detach();
+            return S_OK;
+        }
+    }
+    return S_OK;
+}
+
+LONG CPoltFileInfoList::IsDiscInList(IPoltDisc* disc) {
+    if (!disc) return 0;
+    Guard guard(lock_);
+    LONG wantedTrack = 0;
+    if (FAILED(disc->get_MatchedTrack(&wantedTrack))) wantedTrack = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ScopedRef<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
+        ScopedRef<IPoltDisc> entryDisc;
+        if (FAILED(info->get_Disc(entryDisc.Out())) || !entryDisc) continue;
+        if (!IsSameDisc(disc, entryDisc.Get(), 0)) continue;
+        LONG track = 0;
+        if (FAILED(entryDisc->get_MatchedTrack(&track))) continue;
+        if (track == wantedTrack) return static_cast<LONG>(i + 1);
+    }
+    return 0;
+}
+
+bool CPoltFileInfoList::IsAlbumInList(const WCHAR* album) {
+    if (!album || !album[0]) return false;
+    BSTR wanted = SysAllocString(album);
+    if (!wanted) return false;
+    NormalizeBstr(&wanted);
+    ScopedBstr wantedOwner(wanted);
+    Guard guard(lock_);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ScopedRef<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
+        ScopedRef<IPoltDisc> disc;
+        if (FAILED(info->get_Disc(disc.Out())) || !disc) continue;
+        BSTR title = nullptr;
+        if (FAILED(disc->get_Title(&title))) continue;
+        NormalizeBstr(&title);
+        ScopedBstr titleOwner(title);
+        if (CompareStringsNoCase(wantedOwner.Get(), titleOwner.Get()) == 0) return true;
+    }
+    return false;
+}
+
+bool CPoltFileInfoList::IsArtistAndTitleInList(IPoltTag* tag) {
+    if (!tag) return false;
+    BSTR artist = nullptr;
+    BSTR title = nullptr;
+    if (FAILED(tag->get_Artist(&artist))) artist = nullptr;
+    if (FAILED(tag->get_Title(&title))) title = nullptr;
+    NormalizeBstr(&artist);
+    NormalizeBstr(&title);
+    ScopedBstr artistOwner(artist), titleOwner(title);
+    Guard guard(lock_);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ScopedRef<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
+        ScopedRef<IPoltTag> entryTag;
+        if (FAILED(info->get_Tag(entryTag.Out())) || !entryTag) continue;
+        BSTR a = nullptr;
+        BSTR t = nullptr;
+        if (FAILED(entryTag->get_Artist(&a))) a = nullptr;
+        if (FAILED(entryTag->get_Title(&t))) t = nullptr;
+        NormalizeBstr(&a);
+        NormalizeBstr(&t);
+        ScopedBstr aOwner(a), tOwner(t);
+        if (CompareStringsNoCase(artistOwner.Get(), aOwner.Get()) == 0 &&
+            CompareStringsNoCase(titleOwner.Get(), tOwner.Get()) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool CPoltFileInfoList::IsFilenameInList(const WCHAR* name) {
+    if (!name || !name[0]) return false;
+    ScopedBstr wanted(SysAllocString(name));
+    if (!wanted.Get()) return false;
+    Guard guard(lock_);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ScopedRef<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
+        ScopedBstr entryName;
+        if (FAILED(info->get_Filename(entryName.Out()))) continue;
+        // Whole names: cutting the entry's name would make long names never match.
+        if (entryName.Len() == wanted.Len() &&
+            std::equal(wanted.Get(), wanted.Get() + wanted.Len(), entryName.Get()))
+            return true;
+    }
+    return false;
+}
+
+HRESULT CPoltFileInfoList::IsFileInfoInList(IPoltFileInfo* info, bool* flag) {
+    if (!info) return E_INVALIDARG;
+    if (!flag) return E_POINTER;
+    Guard guard(lock_);
+    *flag = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ScopedRef<IPoltFileInfo> entry;
+        HRESULT hr = GetFileInfo(static_cast<LONG>(i + 1), entry.Out());
+        if (FAILED(hr)) return hr;
+        if (entry.Get() == info) {
+            *flag = true;
+            return S_OK;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::AddFileInfoNoDuplicate(IPoltFileInfo* info) {
+    if (!info) return E_INVALIDARG;
+    Guard guard(lock_);
+    bool present = false;
+    HRESULT hr = IsFileInfoInList(info, &present);
+    if (SUCCEEDED(hr) && !present) hr = AddFileInfo(info);
+    return hr;
+}
+
+HRESULT CPoltFileInfoList::Clear() {
+    Guard guard(lock_);
+    std::vector<VARIANT> old;
+    old.swap(items_);
+    for (VARIANT& v : old) VariantClear(&v);
+    sortedByFolder_ = false;
+    sortedByMetadata_ = false;
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::set_Options(LONG options) {
+    Guard guard(lock_);
+    options_ = options;
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::get_Options(LONG* options) {
+    if (!options) return E_POINTER;
+    Guard guard(lock_);
+    *options = options_;
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::Lock(const WCHAR*) {
+    lock_.lock();
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::Unlock(const WCHAR*) {
+    lock_.unlock();
+    return S_OK;
+}
+
+LONG CPoltFileInfoList::CachedScore() {
+    Guard guard(lock_);
+    return scoreCache_;
+}
+
+bool CPoltFileInfoList::IsSortedByFolder() {
+    Guard guard(lock_);
+    return sortedByFolder_;
+}
+
+bool CPoltFileInfoList::IsSortedByMetadata() {
+    Guard guard(lock_);
+    return sortedByMetadata_;
+}
+
+LONG CPoltFileInfoList::GetBatchSize() {
+    Guard guard(lock_);
+    return batchSize_;
+}
+
+// ---- sorts ----------------------------------------------------------------------------------------
+
+template <class Compare>
+void CPoltFileInfoList::StableSort(Compare before) {
+    std::stable_sort(items_.begin(), items_.end(), before);
+}
+
+HRESULT CPoltFileInfoList::SortItemsByTrackNum() {
+    Guard guard(lock_);
+    StableSort(CompareByTrackNum);
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::SortItemsByMatchType() {
+    Guard guard(lock_);
+    StableSort(CompareByMatchType);
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::SortItemsByFolder() {
+    Guard guard(lock_);
+    if (sortedByFolder_) return S_OK;
+    StableSort(CompareByFolder);
+    sortedByFolder_ = true;
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::SortItemsByMetadata() {
+    Guard guard(lock_);
+    if (sortedByMetadata_) return S_OK;
+    StableSort(CompareByMetadata);
+    sortedByMetadata_ = true;
+    return S_OK;
+}
+
+HRESULT CPoltFileInfoList::SortItemsByMatchQuality() {
+    Guard guard(lock_);
+    StableSort(CompareByMatchQuality);
+    return S_OK;
+}

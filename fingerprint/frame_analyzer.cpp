@@ -1,0 +1,339 @@
+#include "fingerprint/frame_analyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+struct EqPoint {
+    float hz, gain;
+};
+constexpr EqPoint kEqualiser[10] = {{2320, 1.0f},   {2380, 1.016f}, {2420, 1.04f},  {2460, 1.086f}, {2500, 1.135f},
+                                    {2540, 1.175f}, {2580, 1.111f}, {2620, 1.437f}, {2660, 1.705f}, {2700, 1.943f}};
+
+void ApplyEqualiser(float* X, uint32_t N, float bin_width) {
+    for (int s = 0; s < 9; ++s) {
+        float ga = 1.0f + 0.675f * (kEqualiser[s].gain - 1.0f);
+        float gb = 1.0f + 0.675f * (kEqualiser[s + 1].gain - 1.0f);
+        double ka = std::trunc(static_cast<double>(kEqualiser[s].hz) / bin_width);
+        double kb = std::trunc(static_cast<double>(kEqualiser[s + 1].hz) / bin_width);
+        if (!(ka >= 0) || ka > N || kb > N || kb - ka < 1) continue;
+        auto a = static_cast<uint32_t>(ka), b = static_cast<uint32_t>(kb);
+        float step = static_cast<float>(static_cast<double>(gb - ga) / (kb - ka));
+        for (uint32_t i = 0; i < b - a; ++i) X[a + i] *= ga + static_cast<float>(i) * step;
+    }
+}
+
+void PutU32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+uint32_t GetU32(const uint8_t* p) {
+    return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+void PutF32(uint8_t* p, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    PutU32(p, v);
+}
+float GetF32(const uint8_t* p) {
+    uint32_t v = GetU32(p);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+
+bool AppendRecord(FrameAnalyzer* a, const float* energy, const float* rms) {
+    try {
+        a->energy.insert(a->energy.end(), energy, energy + a->bands);
+        a->rms.insert(a->rms.end(), rms, rms + a->bands);
+    } catch (const std::bad_alloc&) {
+        a->energy.resize(static_cast<size_t>(a->frames_held) * a->bands);
+        a->rms.resize(static_cast<size_t>(a->frames_held) * a->bands);
+        return false;
+    }
+    ++a->frames_held;
+    a->vector_ready = false;
+    return true;
+}
+
+void ComputeVector(FrameAnalyzer* a) {
+    const uint32_t B = a->bands, n = a->frames_held;
+    std::vector<float> e(B, 0.0f), s(B, 0.0f);
+    for (uint32_t b = 0; b < B; ++b) {
+        float E = 0.0f, R = 0.0f;
+        for (uint32_t f = 0; f < n; ++f) {
+            E += a->energy[static_cast<size_t>(f) * B + b];
+            R += a->rms[static_cast<size_t>(f) * B + b];
+        }
+        e[b] = n ? std::sqrt(E / static_cast<float>(n)) : 0.0f;
+        if (n >= 2) {
+            float mean = R / static_cast<float>(n), sq = 0.0f;
+            for (uint32_t f = 0; f < n; ++f) {
+                float d = a->rms[static_cast<size_t>(f) * B + b] - mean;
+                sq += d * d;
+            }
+            s[b] = std::sqrt(sq / static_cast<float>(n - 1));
+        }
+    }
+    // A half whose sum is 0 (no frames, no energy, identical frames) stays 0 rather than 0/0.
+    float se = 0.0f, ss = 0.0f;
+    for (uint32_t b = 0; b < B; ++b) {
+        se += e[b];
+        ss += s[b];
+    }
+    for (uint32_t b = 0; b < B; ++b) {
+        float ve = se > 0 ? e[b] / se : 0.0f;
+        float vs = ss > 0 ? s[b] / ss : 0.0f;
+        a->vector[b] = static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int64_t>(ve * a->scale)));
+        a->vector[B + b] = static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int64_t>(vs * a->scale)));
+    }
+    a->vector_ready = true;
+}
+
+}  // namespace
+
+FrameAnalyzer::~FrameAnalyzer() {
+    ResamplerDestroy(half_resampler);
+    DctPlanDestroy(dct);
+}
+
+FrameAnalyzer* FrameAnalyzerCreate(const FpConfig* config) {
+    if (!config || config->log2_frame_samples < 2 || config->log2_frame_samples > 24) return nullptr;
+    FrameAnalyzer* a = new (std::nothrow) FrameAnalyzer;
+    if (!a) return nullptr;
+    try {
+        a->frame_offset = config->frame_offset;
+        a->frame_count = config->frame_count;
+        a->scale = config->trad_scale;
+        a->frame_size = 1u << config->log2_frame_samples;
+        a->frame.assign(a->frame_size, 0.0f);
+        a->half_mode = config->half_dct_mode;
+        uint32_t spectrum;
+        if (a->half_mode) {
+            a->half_size = a->frame_size / 2;
+            a->half.assign(a->half_size, 0.0f);
+            a->half_resampler = ResamplerCreate(config->sample_rate, static_cast<float>(config->sample_rate * 0.5));
+            a->dct = DctPlanCreate(config->log2_frame_samples - 1);
+            a->bin_width = (config->sample_rate / 2.0f) / (2.0f * static_cast<float>(a->half_size));
+            spectrum = a->half_size;
+        } else {
+            a->dct = DctPlanCreate(config->log2_frame_samples);
+            a->bin_width = config->sample_rate / (2.0f * static_cast<float>(a->frame_size));
+            spectrum = a->frame_size;
+        }
+        if (!a->dct || (a->half_mode && !a->half_resampler) || !(a->bin_width > 0)) {
+            delete a;
+            return nullptr;
+        }
+        a->band_list = config->band_list;
+        a->bands = config->bands();
+        a->band_lo.resize(a->bands);
+        a->band_count.resize(a->bands);
+        // Bands above the spectrum are cut to it (and one wholly above it sums nothing).
+        for (uint32_t b = 0; b < a->bands; ++b) {
+            float lo = std::trunc(a->band_list[2 * b] / a->bin_width);
+            float hi = std::trunc(a->band_list[2 * b + 1] / a->bin_width);
+            lo = std::clamp(lo, 0.0f, static_cast<float>(spectrum));
+            hi = std::clamp(hi, 0.0f, static_cast<float>(spectrum) - 1.0f);
+            a->band_lo[b] = static_cast<uint32_t>(lo);
+            a->band_count[b] = hi >= lo ? static_cast<uint32_t>(hi - lo) + 1 : 0;
+        }
+        a->hist_bins = config->hist_bins;
+        if (a->hist_bins) {
+            a->histogram.assign(a->hist_bins, 0);
+            a->cdf.assign(a->hist_bins, 0.0f);
+            a->sample_bins.assign(a->frame_size, 0);
+        }
+        a->vector.assign(static_cast<size_t>(a->bands) * 2, 0);
+        if (a->frame_count) {
+            a->energy.reserve(static_cast<size_t>(a->frame_count) * a->bands);
+            a->rms.reserve(static_cast<size_t>(a->frame_count) * a->bands);
+        }
+    } catch (const std::bad_alloc&) {
+        delete a;
+        return nullptr;
+    }
+    FrameAnalyzerReset(a);
+    return a;
+}
+
+void FrameAnalyzerDestroy(FrameAnalyzer* a) { delete a; }
+
+void FrameAnalyzerReset(FrameAnalyzer* a) {
+    a->energy.clear();
+    a->rms.clear();
+    a->frames_held = 0;
+    a->frames_to_skip = a->frame_offset;
+    a->vector_ready = false;
+}
+
+void FrameAnalyzerEqualise(FrameAnalyzer* a, const float* first, uint32_t first_len, const float* second,
+                           uint32_t second_len, float* out) {
+    const uint32_t size = a->frame_size;
+    if (first_len > size) first_len = size;
+    if (second_len > size - first_len) second_len = size - first_len;
+    const uint32_t n = first_len + second_len;
+    auto at = [&](uint32_t i) { return i < first_len ? first[i] : second[i - first_len]; };
+    if (a->hist_bins == 0) {
+        for (uint32_t i = 0; i < n; ++i) out[i] = at(i);
+        std::fill(out + n, out + size, 0.0f);
+        return;
+    }
+    const uint32_t bins = a->hist_bins;
+    uint32_t* count = a->histogram.data();
+    float* cdf = a->cdf.data();
+    std::fill(count, count + bins, 0u);
+    float mn = 1e6f, mx = -1e6f;
+    for (uint32_t i = 0; i < n; ++i) {
+        float x = at(i);
+        mn = std::min(mn, x);
+        mx = std::max(mx, x);
+    }
+    const float scale = static_cast<float>(bins - 1) / (mx - mn);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t bin = 0;
+        if (mx != mn) {
+            float v = (at(i) - mn) * scale;
+            bin = v > 0 ? static_cast<uint32_t>(std::min(v, static_cast<float>(bins - 1))) : 0;
+        }
+        ++count[bin];
+        a->sample_bins[i] = bin;
+    }
+    const float total = static_cast<float>(size);
+    cdf[0] = static_cast<float>(count[0]) / total;
+    for (uint32_t b = 1; b < bins; ++b) cdf[b] = cdf[b - 1] + static_cast<float>(count[b]) / total;
+    float mean = 0.0f;
+    for (uint32_t b = 0; b < bins; ++b) mean += cdf[b] * static_cast<float>(count[b]);
+    mean /= total;
+    for (uint32_t b = 0; b < bins; ++b) cdf[b] -= mean;
+    for (uint32_t i = 0; i < n; ++i) out[i] = cdf[a->sample_bins[i]];
+    std::fill(out + n, out + size, 0.0f);
+}
+
+void FrameAnalyzerAddFrame(FrameAnalyzer* a, const float* first, uint32_t first_len, const float* second,
+                           uint32_t second_len) {
+    if (!a) return;
+    if (a->frames_to_skip > 0) {
+        --a->frames_to_skip;
+        return;
+    }
+    if (a->frame_count && a->frames_held >= a->frame_count) return;
+    FrameAnalyzerEqualise(a, first, first_len, second, second_len, a->frame.data());
+    float* X;
+    if (a->half_mode) {
+        Resampler* r = a->half_resampler;
+        uint32_t used = 0, made = 0, total = 0;
+        ResamplerProcess(r, a->frame.data(), a->frame_size, a->half.data(), a->half_size, &used, &made);
+        total = made;
+        if (total < a->half_size) {
+            static const float kZeros[60] = {};
+            ResamplerProcess(r, kZeros, 60, a->half.data() + total, a->half_size - total, &used, &made);
+            total += made;
+        }
+        std::fill(a->half.begin() + total, a->half.end(), 0.0f);
+        ResamplerReset(r);
+        X = a->half.data();
+        DctTransform(a->dct, X, 0);
+        ApplyEqualiser(X, a->half_size, a->bin_width);
+    } else {
+        X = a->frame.data();
+        DctTransform(a->dct, X, 0);
+    }
+    float energy[256], rms[256];
+    std::vector<float> big_e, big_r;
+    float* pe = energy;
+    float* pr = rms;
+    if (a->bands > 256) {
+        try {
+            big_e.resize(a->bands);
+            big_r.resize(a->bands);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        pe = big_e.data();
+        pr = big_r.data();
+    }
+    for (uint32_t b = 0; b < a->bands; ++b) {
+        float e = 0.0f;
+        const float* x = X + a->band_lo[b];
+        const uint32_t count = a->band_count[b];
+        for (uint32_t k = 0; k < count; ++k) e += x[k] * x[k];
+        pe[b] = e;
+        pr[b] = count ? std::sqrt(e / static_cast<float>(count)) : 0.0f;
+    }
+    AppendRecord(a, pe, pr);
+}
+
+uint32_t FrameAnalyzerGetFrameCount(const FrameAnalyzer* a) { return a ? a->frames_held : 0; }
+
+bool FrameAnalyzerIsComplete(const FrameAnalyzer* a) {
+    return a && a->frame_count != 0 && a->frames_held >= a->frame_count;
+}
+
+uint32_t FrameAnalyzerGetVectorSize(const FrameAnalyzer* a) { return a ? 4 * a->bands : 0; }
+
+size_t FrameAnalyzerCopyVector(FrameAnalyzer* a, void* buffer, size_t size) {
+    if (!a || !buffer) return 0;
+    if (!a->vector_ready) ComputeVector(a);
+    size_t need = static_cast<size_t>(a->bands) * 4;
+    if (size < need) return 0;
+    std::memcpy(buffer, a->vector.data(), need);
+    return need;
+}
+
+uint64_t FrameAnalyzerGetRawSize(const FrameAnalyzer* a) {
+    return a ? 12 + 8ull * a->bands * a->frames_held : 0;
+}
+
+size_t FrameAnalyzerSerialize(const FrameAnalyzer* a, void* buffer, size_t size) {
+    if (!a || !buffer) return 0;
+    uint64_t need = FrameAnalyzerGetRawSize(a);
+    if (size < need) return 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    PutU32(p, 1);
+    PutU32(p + 4, a->bands);
+    PutU32(p + 8, a->frames_held);
+    p += 12;
+    for (uint32_t b = 0; b < a->bands; ++b)
+        for (uint32_t f = 0; f < a->frames_held; ++f) {
+            PutF32(p, a->energy[static_cast<size_t>(f) * a->bands + b]);
+            PutF32(p + 4, a->rms[static_cast<size_t>(f) * a->bands + b]);
+            p += 8;
+        }
+    return static_cast<size_t>(need);
+}
+
+bool FrameAnalyzerLoad(FrameAnalyzer* a, const void* data, size_t size) {
+    if (!a || !data || size < 12) return false;
+    auto* p = static_cast<const uint8_t*>(data);
+    if (GetU32(p) != 1 || GetU32(p + 4) != a->bands) return false;
+    const uint32_t frames = GetU32(p + 8);
+    if (12 + 8ull * a->bands * frames != size) return false;
+    const uint32_t B = a->bands;
+    uint32_t first = 0;
+    while (a->frames_to_skip > 0 && first < frames) {
+        --a->frames_to_skip;
+        ++first;
+    }
+    uint32_t take = frames - first;
+    if (a->frame_count) {
+        uint32_t room = a->frames_held >= a->frame_count ? 0 : a->frame_count - a->frames_held;
+        take = std::min(take, room);
+    }
+    std::vector<float> e(B), r(B);
+    for (uint32_t f = first; f < first + take; ++f) {
+        for (uint32_t b = 0; b < B; ++b) {
+            const uint8_t* q = p + 12 + 8 * (static_cast<size_t>(b) * frames + f);
+            e[b] = GetF32(q);
+            r[b] = GetF32(q + 4);
+        }
+        if (!AppendRecord(a, e.data(), r.data())) break;
+    }
+    return true;
+}

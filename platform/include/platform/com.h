@@ -129,3 +129,15 @@ PLATFORM_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);  /
 PLATFORM_API HRESULT SetErrorInfo(ULONG dwReserved, IErrorInfo* perrinfo);
 PLATFORM_API HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo);  // S_FALSE when none; takes it
 PLATFORM_API HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo);
+
+// IID_ constants for code written against the Windows names.
+inline constexpr IID IID_IUnknown = IUnknown::iid;
+inline constexpr IID IID_IClassFactory = IClassFactory::iid;
+inline constexpr IID IID_IDispatch = IDispatch::iid;
+inline constexpr IID IID_ISupportErrorInfo = ISupportErrorInfo::iid;
+inline constexpr IID IID_IErrorInfo = IErrorInfo::iid;
+inline constexpr IID IID_ICreateErrorInfo = ICreateErrorInfo::iid;
+inline constexpr IID IID_IConnectionPoint = IConnectionPoint::iid;
+inline constexpr IID IID_IConnectionPointContainer = IConnectionPointContainer::iid;
+inline constexpr IID IID_IEnumConnections = IEnumConnections::iid;
+inline constexpr IID IID_IEnumConnectionPoints = IEnumConnectionPoints::iid;

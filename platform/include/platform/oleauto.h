@@ -136,6 +136,14 @@ PLATFORM_API UINT SysStringByteLen(BSTR bstr);
 PLATFORM_API void VariantInit(VARIANTARG* pvarg);
 PLATFORM_API HRESULT VariantClear(VARIANTARG* pvarg);
 PLATFORM_API HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
+// As VariantCopy, but a byref source is copied as the value it points to.
+PLATFORM_API HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc);
+
+// VariantChangeType flags. VARIANT_ALPHABOOL turns VT_BOOL into "True"/"False" instead of "-1"/"0".
+constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
+constexpr USHORT VARIANT_ALPHABOOL = 0x02;
+constexpr USHORT VARIANT_NOUSEROVERRIDE = 0x04;
+constexpr USHORT VARIANT_LOCALBOOL = 0x10;
 // Supports the conversions the dispatch layer needs: between the integer types, VT_BOOL, VT_R8 and VT_BSTR,
 // and VT_UNKNOWN/VT_DISPATCH through QueryInterface. Byref sources are read through.
 PLATFORM_API HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt);

@@ -62,6 +62,7 @@ using LPVOID = void*;
 using LPCVOID = const void*;
 
 using HANDLE = void*;
+using INT_PTR_FN = intptr_t (*)();  // untyped exported function address; cast to the real type before calling
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
@@ -70,6 +71,32 @@ using HKEY = HKEY__*;
 using PHKEY = HKEY*;
 struct HWND__;
 using HWND = HWND__*;
+
+using LPBOOL = BOOL*;
+using LPDWORD = DWORD*;
+using LPLONG = LONG*;
+using PVOID = void*;
+using LPCCH = const char*;
+using LPCWCH = const char16_t*;
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// 100-nanosecond intervals since 1601-01-01 UTC, split in two halves.
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+using LPFILETIME = FILETIME*;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -168,6 +195,13 @@ constexpr LONG ERROR_CANTOPEN = 1011;
 constexpr LONG ERROR_CANTREAD = 1012;
 constexpr LONG ERROR_CANTWRITE = 1013;
 constexpr LONG ERROR_KEY_DELETED = 1018;
+constexpr LONG ERROR_BAD_PATHNAME = 161;
+constexpr LONG ERROR_DIRECTORY = 267;
+constexpr LONG ERROR_NO_UNICODE_TRANSLATION = 1113;
+constexpr LONG ERROR_INVALID_THREAD_ID = 1444;
+constexpr LONG ERROR_INVALID_FLAGS = 1004;
+constexpr LONG ERROR_TOO_MANY_POSTS = 298;
+constexpr LONG ERROR_NOT_SUPPORTED = 50;
 
 // ---- GUIDs ------------------------------------------------------------------------------------
 struct GUID {

@@ -1,0 +1,113 @@
+// ComPtr<T>: owns one reference to an interface pointer.
+#pragma once
+
+#include <utility>
+
+#include "platform/com.h"
+
+namespace platform {
+
+template <class T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ComPtr(std::nullptr_t) {}
+    // Takes a new reference to p.
+    ComPtr(T* p) : p_(p) {
+        if (p_) p_->AddRef();
+    }
+    ComPtr(const ComPtr& other) : ComPtr(other.p_) {}
+    ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    ~ComPtr() { Reset(); }
+
+    ComPtr& operator=(const ComPtr& other) {
+        if (other.p_) other.p_->AddRef();
+        Reset();
+        p_ = other.p_;
+        return *this;
+    }
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            p_ = std::exchange(other.p_, nullptr);
+        }
+        return *this;
+    }
+    ComPtr& operator=(T* p) {
+        if (p) p->AddRef();
+        Reset();
+        p_ = p;
+        return *this;
+    }
+    ComPtr& operator=(std::nullptr_t) {
+        Reset();
+        return *this;
+    }
+
+    T* Get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+    // Releases the held reference.
+    void Reset() {
+        if (T* p = std::exchange(p_, nullptr)) p->Release();
+    }
+    // Takes over a reference the caller owns.
+    void Attach(T* p) {
+        Reset();
+        p_ = p;
+    }
+    // Gives up the reference without releasing it.
+    T* Detach() { return std::exchange(p_, nullptr); }
+    // Releases what is held and hands out the slot for an out-parameter: CreateThing(&ptr).
+    T** operator&() {
+        Reset();
+        return &p_;
+    }
+    T** ReleaseAndGetAddressOf() { return &*this; }
+    // A new reference for an out-parameter; E_POINTER for null.
+    HRESULT CopyTo(T** out) const {
+        if (!out) return E_POINTER;
+        *out = p_;
+        if (p_) p_->AddRef();
+        return S_OK;
+    }
+    template <class U>
+    HRESULT QueryInterface(U** out) const {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!p_) return E_POINTER;
+        return p_->QueryInterface(IidOf<U>(), reinterpret_cast<void**>(out));
+    }
+    template <class U>
+    HRESULT As(ComPtr<U>* out) const {
+        if (!out) return E_POINTER;
+        return QueryInterface(&*out);
+    }
+    // COM identity: the two pointers answer the same IUnknown.
+    bool IsSameObject(IUnknown* other) const;
+
+private:
+    T* p_ = nullptr;
+};
+
+// True when a and b are the same COM object (their IUnknown pointers are equal); two nulls are the same.
+inline bool IsSameComObject(IUnknown* a, IUnknown* b) {
+    if (!a || !b) return a == b;
+    IUnknown* ua = nullptr;
+    IUnknown* ub = nullptr;
+    a->QueryInterface(IidOf<IUnknown>(), reinterpret_cast<void**>(&ua));
+    b->QueryInterface(IidOf<IUnknown>(), reinterpret_cast<void**>(&ub));
+    bool same = ua && ua == ub;
+    if (ua) ua->Release();
+    if (ub) ub->Release();
+    return same;
+}
+
+template <class T>
+bool ComPtr<T>::IsSameObject(IUnknown* other) const {
+    return IsSameComObject(p_, other);
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Everything the platform layer offers.
+#pragma once
+
+#include "platform/types.h"
+#include "platform/oleauto.h"
+#include "platform/com.h"
+#include "platform/typeinfo.h"
+#include "platform/registry.h"
+#include "platform/library.h"
+#include "platform/threads.h"
+#include "platform/messages.h"
+#include "platform/filefind.h"
+#include "platform/riff.h"
+#include "platform/text.h"
+#include "platform/misc.h"
+#include "platform/error_info.h"
+#include "platform/comptr.h"
+#include "platform/bstr.h"
+#include "platform/variant.h"
+#include "platform/module_lock.h"
+#include "platform/object_base.h"
+#include "platform/class_factory.h"
+#include "platform/connection_point.h"

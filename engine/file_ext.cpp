@@ -1,6 +1,6 @@
 #include "engine/file_ext.h"
 
-#include <unicode/uchar.h>
+#include "platform/text.h"
 
 bool HasFileExtension(const OLECHAR* name, const OLECHAR* extension) {
     if (!name || !extension) return false;
@@ -11,7 +11,7 @@ bool HasFileExtension(const OLECHAR* name, const OLECHAR* extension) {
     const OLECHAR* e = extension;
     for (const OLECHAR* p = dot; *p; ++p, ++e) {
         if (!*e) return false;
-        if (static_cast<OLECHAR>(u_tolower(*p)) != *e) return false;
+        if (static_cast<OLECHAR>(WcToLower(*p)) != *e) return false;
     }
     return *e == 0;
 }

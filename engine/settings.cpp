@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/typeinfo.h"
+
 CPoltFonolixSettings::CPoltFonolixSettings(IUnknown* outer) : outer_(outer ? outer : &inner_) {}
 
 HRESULT CreateSettingsObject(IUnknown* outer, REFIID riid, void** ppv) {
@@ -74,4 +76,59 @@ STDMETHODIMP CPoltFonolixSettings::put_LibraryIDBatchSize(LONG newVal) {
 
 STDMETHODIMP CPoltFonolixSettings::InterfaceSupportsErrorInfo(REFIID riid) {
     return IsEqualIID(riid, IPoltFonolixSettings::iid) ? S_OK : S_FALSE;
+}
+
+// ---- Late binding -----------------------------------------------------------------------------------
+
+namespace {
+
+IPoltFonolixSettings* Self(void* self) { return static_cast<IPoltFonolixSettings*>(self); }
+
+HRESULT GetPriorityThunk(void* self, VARIANT*, VARIANT* result) {
+    result->vt = VT_I4;
+    return Self(self)->get_ThreadPriority(&result->lVal);
+}
+HRESULT PutPriorityThunk(void* self, VARIANT* args, VARIANT*) { return Self(self)->put_ThreadPriority(args[0].lVal); }
+HRESULT GetBatchThunk(void* self, VARIANT*, VARIANT* result) {
+    result->vt = VT_I4;
+    return Self(self)->get_LibraryIDBatchSize(&result->lVal);
+}
+HRESULT PutBatchThunk(void* self, VARIANT* args, VARIANT*) { return Self(self)->put_LibraryIDBatchSize(args[0].lVal); }
+
+const DispatchMember kSettingsMembers[] = {
+    {u"ThreadPriority", DISPID_SETTINGS_THREADPRIORITY, DISPATCH_PROPERTYGET, VT_I4, 0, {}, GetPriorityThunk},
+    {u"ThreadPriority", DISPID_SETTINGS_THREADPRIORITY, DISPATCH_PROPERTYPUT, VT_EMPTY, 1, {VT_I4}, PutPriorityThunk},
+    {u"LibraryIDBatchSize", DISPID_SETTINGS_LIBRARYIDBATCHSIZE, DISPATCH_PROPERTYGET, VT_I4, 0, {}, GetBatchThunk},
+    {u"LibraryIDBatchSize", DISPID_SETTINGS_LIBRARYIDBATCHSIZE, DISPATCH_PROPERTYPUT, VT_EMPTY, 1, {VT_I4},
+     PutBatchThunk},
+};
+const DispatchTable kSettingsTable = {u"IPoltFonolixSettings", &IPoltFonolixSettings::iid, kSettingsMembers,
+                                      sizeof(kSettingsMembers) / sizeof(kSettingsMembers[0])};
+
+}  // namespace
+
+STDMETHODIMP CPoltFonolixSettings::GetTypeInfoCount(UINT* pctinfo) {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = 1;
+    return S_OK;
+}
+
+STDMETHODIMP CPoltFonolixSettings::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
+    if (!ppTInfo) return E_POINTER;
+    *ppTInfo = nullptr;
+    if (iTInfo != 0) return DISP_E_BADINDEX;
+    return CreateDispatchTypeInfo(&kSettingsTable, ppTInfo);
+}
+
+STDMETHODIMP CPoltFonolixSettings::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID,
+                                                 DISPID* rgDispId) {
+    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    return DispatchGetIDsOfNames(&kSettingsTable, rgszNames, cNames, rgDispId);
+}
+
+STDMETHODIMP CPoltFonolixSettings::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                                          DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                          UINT* puArgErr) {
+    return DispatchInvoke(&kSettingsTable, static_cast<IPoltFonolixSettings*>(this), dispIdMember, riid, lcid, wFlags,
+                          pDispParams, pVarResult, pExcepInfo, puArgErr);
 }

@@ -1,0 +1,203 @@
+#include "engine/events.h"
+
+#include "engine/connection_point.h"
+#include "idl/fileinfo.h"
+#include "idl/fileinfolist.h"
+#include "idl/fileinfolists.h"
+#include "idl/polt_control_tag.h"
+
+namespace {
+
+VARIANT Long(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+// A new copy of the text up to its first NUL; a null text stays a null string.
+VARIANT Text(const OLECHAR* text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = text ? SysAllocString(text) : nullptr;
+    return v;
+}
+
+// An object argument holds a reference for the call.
+VARIANT Object(IDispatch* object) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = object;
+    if (object) object->AddRef();
+    return v;
+}
+
+VARIANT LongOut(LONG* target) {
+    // A caller without an abort variable still gives sinks somewhere to write.
+    thread_local LONG spare;
+    if (!target) target = &spare;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BYREF | VT_I4;
+    v.plVal = target;
+    return v;
+}
+
+VARIANT ObjectOut(IDispatch** target) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BYREF | VT_DISPATCH;
+    v.ppdispVal = target;
+    return v;
+}
+
+template <class T>
+IDispatch* AsDispatch(T* object) {
+    return static_cast<IDispatch*>(object);
+}
+
+}  // namespace
+
+ManagerEvents::ManagerEvents(IConnectionPointContainer* container)
+    : point_(std::make_unique<EventConnectionPoint>(container, _IPOLTFonolixManagerEvents::iid)) {}
+
+ManagerEvents::~ManagerEvents() = default;
+
+IConnectionPoint* ManagerEvents::GetConnectionPoint() {
+    point_->AddRef();
+    return point_.get();
+}
+
+void ManagerEvents::UnadviseAll() { point_->UnadviseAll(); }
+
+void ManagerEvents::Fire(DISPID id, VARIANT* args, UINT count, StopRule rule, IDispatch** supplied, REFIID suppliedIid,
+                         IUnknown** accepted, IPoltFileInfo* info) {
+    // Invoke takes the arguments last first.
+    VARIANT reversed[8];
+    for (UINT i = 0; i < count; ++i) reversed[i] = args[count - 1 - i];
+    DISPPARAMS params{reversed, nullptr, count, 0};
+
+    const ULONG slots = point_->SlotCount();
+    for (ULONG slot = 0; slot < slots; ++slot) {
+        if (IDispatch* sink = point_->SinkAt(slot)) {
+            VARIANT result;
+            VariantInit(&result);
+            sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+            VariantClear(&result);
+            sink->Release();
+        }
+        bool stop = false;
+        switch (rule) {
+            case StopRule::Never:
+                break;
+            case StopRule::ObjectSupplied:
+                if (*supplied) {
+                    // Only an object that answers the expected interface counts as supplied.
+                    IUnknown* object = nullptr;
+                    if (SUCCEEDED((*supplied)->QueryInterface(suppliedIid, reinterpret_cast<void**>(&object))) &&
+                        object) {
+                        *accepted = object;
+                        stop = true;
+                    }
+                    (*supplied)->Release();
+                    *supplied = nullptr;
+                }
+                break;
+            case StopRule::InfoHasFingerprint: {
+                IPoltFonolixFingerprint* fp = nullptr;
+                if (info && SUCCEEDED(info->get_Fingerprint(&fp)) && fp) {
+                    fp->Release();
+                    stop = true;
+                }
+                break;
+            }
+            case StopRule::InfoHasTag: {
+                IPoltTag* tag = nullptr;
+                if (info && SUCCEEDED(info->get_Tag(&tag)) && tag) {
+                    tag->Release();
+                    stop = true;
+                }
+                break;
+            }
+        }
+        if (stop) break;
+    }
+    for (UINT i = 0; i < count; ++i)
+        if (!(args[i].vt & VT_BYREF)) VariantClear(&args[i]);
+}
+
+void ManagerEvents::Fire_TrackIDStatusUpdate(LONG Status, const OLECHAR* Filename, LONG* Abort) {
+    VARIANT args[] = {Long(Status), Text(Filename), LongOut(Abort)};
+    Fire(DISPID_TrackIDStatusUpdate, args, 3, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+}
+
+void ManagerEvents::Fire_AlbumIDStatusUpdate(LONG Status, const OLECHAR* Filename, LONG current_file,
+                                             LONG total_files, LONG* Abort) {
+    VARIANT args[] = {Long(Status), Text(Filename), Long(current_file), Long(total_files), LongOut(Abort)};
+    Fire(DISPID_AlbumIDStatusUpdate, args, 5, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+}
+
+void ManagerEvents::Fire_TrackIDComplete(LONG match_code, IPoltFileInfo* pInfoIn, IPoltFileInfoList* pListOut) {
+    VARIANT args[] = {Long(match_code), Object(AsDispatch(pInfoIn)), Object(AsDispatch(pListOut))};
+    Fire(DISPID_TrackIDComplete, args, 3, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+}
+
+void ManagerEvents::Fire_AlbumIDComplete(LONG match_code, IPoltFileInfoList* pListIn, IPoltFileInfoLists* pListsOut) {
+    VARIANT args[] = {Long(match_code), Object(AsDispatch(pListIn)), Object(AsDispatch(pListsOut))};
+    Fire(DISPID_AlbumIDComplete, args, 3, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+}
+
+void ManagerEvents::Fire_GetFingerprint(const OLECHAR* Filename, IPoltFonolixFingerprint** Fingerprint, LONG* Abort) {
+    IDispatch* supplied = nullptr;
+    IUnknown* accepted = nullptr;
+    VARIANT args[] = {Text(Filename), ObjectOut(&supplied), LongOut(Abort)};
+    Fire(DISPID_GetFingerprint, args, 3, StopRule::ObjectSupplied, &supplied, IPoltFonolixFingerprint::iid, &accepted,
+         nullptr);
+    if (Fingerprint) *Fingerprint = static_cast<IPoltFonolixFingerprint*>(accepted);
+    else if (accepted) accepted->Release();
+}
+
+void ManagerEvents::Fire_GetTag(const OLECHAR* Filename, IPoltTag** Tag, LONG* Abort) {
+    IDispatch* supplied = nullptr;
+    IUnknown* accepted = nullptr;
+    VARIANT args[] = {Text(Filename), ObjectOut(&supplied), LongOut(Abort)};
+    Fire(DISPID_GetTag, args, 3, StopRule::ObjectSupplied, &supplied, IPoltTag::iid, &accepted, nullptr);
+    if (Tag) *Tag = static_cast<IPoltTag*>(accepted);
+    else if (accepted) accepted->Release();
+}
+
+void ManagerEvents::Fire_LibraryIDListStarted(IPoltFileInfoList* pList, LONG FilesComplete, LONG FilesTotal,
+                                              LONG FilesExact, LONG FilesFuzzy, LONG FilesNoMatch, LONG FilesError,
+                                              LONG* Abort) {
+    VARIANT args[] = {Object(AsDispatch(pList)), Long(FilesComplete), Long(FilesTotal), Long(FilesExact),
+                      Long(FilesFuzzy), Long(FilesNoMatch), Long(FilesError), LongOut(Abort)};
+    Fire(DISPID_LibraryIDListStarted, args, 8, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+}
+
+void ManagerEvents::Fire_LibraryIDListComplete(IPoltFileInfoList* pList, LONG FilesComplete, LONG FilesTotal,
+                                               LONG FilesExact, LONG FilesFuzzy, LONG FilesNoMatch, LONG FilesError,
+                                               LONG* Abort) {
+    VARIANT args[] = {Object(AsDispatch(pList)), Long(FilesComplete), Long(FilesTotal), Long(FilesExact),
+                      Long(FilesFuzzy), Long(FilesNoMatch), Long(FilesError), LongOut(Abort)};
+    Fire(DISPID_LibraryIDListComplete, args, 8, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+}
+
+void ManagerEvents::Fire_LibraryIDComplete(LONG FilesComplete, LONG FilesTotal, LONG FilesExact, LONG FilesFuzzy,
+                                           LONG FilesNoMatch, LONG FilesError) {
+    VARIANT args[] = {Long(FilesComplete), Long(FilesTotal), Long(FilesExact),
+                      Long(FilesFuzzy), Long(FilesNoMatch), Long(FilesError)};
+    Fire(DISPID_LibraryIDComplete, args, 6, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+}
+
+void ManagerEvents::Fire_GetFingerprintInfo(const OLECHAR* Filename, IPoltFileInfo* pInfo, LONG* Abort) {
+    VARIANT args[] = {Text(Filename), Object(AsDispatch(pInfo)), LongOut(Abort)};
+    Fire(DISPID_GetFingerprintInfo, args, 3, StopRule::InfoHasFingerprint, nullptr, IID_NULL, nullptr, pInfo);
+}
+
+void ManagerEvents::Fire_GetTagInfo(const OLECHAR* Filename, IPoltFileInfo* pInfo, LONG* Abort) {
+    VARIANT args[] = {Text(Filename), Object(AsDispatch(pInfo)), LongOut(Abort)};
+    Fire(DISPID_GetTagInfo, args, 3, StopRule::InfoHasTag, nullptr, IID_NULL, nullptr, pInfo);
+}

@@ -1,0 +1,149 @@
+// CPOLTFonolixManager: the object the host creates and initialises with the music-data component.
+// It owns the component's auxiliary objects, the settings object, the LibraryID lists, the handles of
+// its worker threads, its stop flags and counters, and fires the events of the job that runs.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "engine/connection_point.h"
+#include "engine/events.h"
+#include "idl/manager.h"
+#include "module/module_lock.h"
+
+struct IPoltDiscMatcher;
+struct IPoltLookupLock;
+class CPoltFileInfoList;
+
+// The manager's worker threads, one handle field each.
+enum class WorkerKind { TrackID, AlbumID, LibraryID, Prefetch };
+
+class CPOLTFonolixManager final : public IPOLTFonolixManager3, public ISupportErrorInfo, public IConnectionPointContainer {
+public:
+    CPOLTFonolixManager();
+
+    // IUnknown. The count is atomic: worker threads hold references of their own.
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
+    STDMETHOD_(ULONG, AddRef)() override;
+    STDMETHOD_(ULONG, Release)() override;
+    // IDispatch, served from the type information of IPOLTFonolixManager (dispids 1 to 7)
+    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override;
+    STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
+    STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    // IPOLTFonolixManager
+    STDMETHOD(get_Version)(BSTR* pVal) override;
+    STDMETHOD(Initialize)(IPoltControl* control) override;
+    STDMETHOD(Shutdown)() override;
+    STDMETHOD(CreateFingerprinter)(BSTR alg_name, IPoltFonolixFingerprinter** pVal) override;
+    STDMETHOD(LookupFile)(IPoltFonolixFingerprint* fp, BSTR Filename, IPoltTag* Tag, LONG lookup_mode,
+                          LONG event_on_completion, LONG* match_code) override;
+    STDMETHOD(ResolveLookup)(IPoltDiscs* discs, LONG track_count, LONG missing_files, LONG extra_files,
+                             LONG lookup_mode, BSTR Filename, IPoltTag* Tag, LONG match_code,
+                             IPoltDiscLegacy** pVal) override;
+    STDMETHOD(CompareTrackToFile)(BSTR Filename, IPoltTag* Tag, IPoltDiscLegacy* Disc, LONG TrackNum,
+                                  LONG* pVal) override;
+    // IPOLTFonolixManager2
+    STDMETHOD(TrackID)(IPoltFileInfo* pInfoIn, LONG options, LONG* match_code, IPoltFileInfoList** pListOut) override;
+    STDMETHOD(AlbumID)(IPoltFileInfoList* pListIn, LONG options, LONG* match_code,
+                       IPoltFileInfoLists** pListsOut) override;
+    STDMETHOD(GetTagInternal)(BSTR Filename, IPoltTag** Tag) override;
+    STDMETHOD(GetFingerprintInternal)(BSTR Filename, IPoltFonolixFingerprint** Fingerprint) override;
+    // IPOLTFonolixManager3
+    STDMETHOD(LibraryID)(IPoltFileInfoList* pListIn, LONG options) override;
+    STDMETHOD(LibraryIDAdd)(BSTR bstrFilename) override;
+    STDMETHOD(LibraryIDAddFileInfo)(IPoltFileInfo* pInfo) override;
+    STDMETHOD(LibraryIDRemove)(BSTR bstrFilename) override;
+    STDMETHOD(LibraryIDStart)(LONG options) override;
+    STDMETHOD(LibraryIDStop)(LONG bWait) override;
+    STDMETHOD(LibraryIDClear)() override;
+    STDMETHOD(LibraryIDStatus)(LONG* bIsRunning, LONG* lFilesInQueue) override;
+    STDMETHOD(GetFullDisc)(IPoltDisc* pDisc, IPoltDisc** ppFullDisc) override;
+    STDMETHOD(GetSettings)(IPoltFonolixSettings** ppSettings) override;
+    STDMETHOD(PutSettings)(IPoltFonolixSettings* pSettings) override;
+    // ISupportErrorInfo
+    STDMETHOD(InterfaceSupportsErrorInfo)(REFIID riid) override;
+    // IConnectionPointContainer: one point, for _IPOLTFonolixManagerEvents
+    STDMETHOD(EnumConnectionPoints)(IEnumConnectionPoints** ppEnum) override;
+    STDMETHOD(FindConnectionPoint)(REFIID riid, IConnectionPoint** ppCP) override;
+
+    // ---- Members for the jobs ----
+    bool IsInitialized() const { return initialized_.load() != 0; }
+    // The job's abort test after an event: the host's answer or a manager that was shut down.
+    bool ShouldAbort(LONG abort) const { return abort != 0 || !IsInitialized(); }
+    ManagerEvents& Events() { return events_; }
+
+    // LibraryIDBatchSize of the settings object, clamped to 10..100000; 200 without settings or when
+    // the object fails to answer.
+    LONG GetLibraryIDBatchSize();
+    // The thread priority mapped from the settings' ThreadPriority; -2 without settings or for values
+    // outside 1..6.
+    int GetWorkerThreadPriority();
+    // Settings with a reference added (null when none).
+    IPoltFonolixSettings* AcquireSettings();
+
+    // Waits, pumping the calling thread's messages, for the TrackID and AlbumID threads and stops and
+    // waits for a LibraryID run; closes and clears their handles. On one of the manager's own worker
+    // threads it does not wait for that thread itself.
+    void WaitForWorkerThreads();
+    // Starts a worker thread of `kind` running proc(param) at the worker priority. The thread holds a
+    // reference to the manager until proc returns; `param` is proc's to free. E_FAIL without a thread
+    // (param is then left to the caller).
+    HRESULT StartWorkerThread(WorkerKind kind, DWORD (*proc)(void* param), void* param);
+    // Waits for a worker thread of `kind` without pumping and clears its field (used for the prefetch
+    // thread and by the stop of a LibraryID run).
+    void JoinWorkerThread(WorkerKind kind);
+
+    // Component objects of the latest Initialize (no reference added; valid while the manager is).
+    IPoltDiscMatcher* DiscMatcher() const { return discMatcher_; }
+    IPoltLookupLock* LookupLock() const { return lookupLock_; }
+
+    // Flags and counters of the jobs; plain 32-bit values polled across threads.
+    std::atomic<LONG> PrefetchStopRequest{0};
+    std::atomic<LONG> LibraryIDRunning{0};
+    std::atomic<LONG> LibraryIDStopRequest{0};
+    HANDLE FingerprintMutex = nullptr;
+    HANDLE TagMutex = nullptr;
+    std::atomic<LONG> FilesComplete{0}, FilesTotal{0}, FilesExact{0}, FilesFuzzy{0}, FilesNoMatch{0}, FilesError{0};
+    CPoltFileInfoList* LibraryIDQueue = nullptr;
+    CPoltFileInfoList* CurrentFolderList = nullptr;
+    CPoltFileInfoList* CurrentBatchList = nullptr;
+
+private:
+    ~CPOLTFonolixManager();
+    void ReleaseComponentObjects();
+
+    struct ThreadSlot {
+        HANDLE handle = nullptr;
+        DWORD id = 0;
+    };
+    // Takes the slot's handle for closing; `wait` is false when the caller is that very thread.
+    bool TakeThread(WorkerKind kind, ThreadSlot* taken);
+
+    ManagerEvents events_;
+    std::atomic<LONG> refs_{0};
+    IPoltDiscMatcher* discMatcher_ = nullptr;
+    IPoltLookupLock* lookupLock_ = nullptr;
+    std::mutex settingsLock_;
+    IPoltFonolixSettings* settings_ = nullptr;
+    std::mutex threadLock_;
+    ThreadSlot threads_[4];
+    std::vector<ThreadSlot> retired_;  // handles replaced while a wait was under way; still to close
+    std::atomic<LONG> initialized_{0};
+    bool counted_ = false;  // counted in the process-wide manager count
+    ModuleLockHolder moduleLock_;
+};
+
+// Class-factory entry of the object map: a new manager (no aggregation).
+HRESULT CreateManagerObject(IUnknown* outer, REFIID riid, void** ppv);
+
+// Version check on "major.minor.build": S_OK when actual >= required, else E_FAIL.
+HRESULT VersionAtLeast(LONG requiredMajor, LONG requiredMinor, LONG requiredBuild, LONG actualMajor, LONG actualMinor,
+                       LONG actualBuild);
+// The four numbers of "POLTControl %d.%d.%d.%d"; those the text does not supply stay 0.
+void ParseControlVersion(const OLECHAR* text, LONG numbers[4]);
+// Waits for `handle` while dispatching the calling thread's messages; a WM_QUIT taken from the queue is
+// not dispatched but posted again once the wait ends.
+void WaitWithMessagePump(HANDLE handle);

@@ -1,0 +1,114 @@
+// The manager's worker threads: starting them, and waiting for them while the caller's messages flow.
+#include <new>
+
+#include "engine/manager.h"
+#include "platform/messages.h"
+#include "platform/threads.h"
+
+void WaitWithMessagePump(HANDLE handle) {
+    if (!handle) return;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // Not dispatched; handed back to the host's own loop once the wait is over.
+                quit = true;
+                quitCode = msg.wParam;
+                break;
+            }
+            DispatchMessageW(&msg);
+        }
+        DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, 0xFF);
+        if (woke != WAIT_OBJECT_0 + 1) break;
+    }
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+}
+
+namespace {
+
+struct Launch {
+    CPOLTFonolixManager* manager;  // one reference, released when the thread's work is done
+    DWORD (*proc)(void*);
+    void* param;
+};
+
+DWORD LaunchProc(void* arg) {
+    Launch launch = *static_cast<Launch*>(arg);
+    delete static_cast<Launch*>(arg);
+    CoInitialize(nullptr);
+    DWORD code = launch.proc(launch.param);
+    CoUninitialize();
+    launch.manager->Release();
+    return code;
+}
+
+}  // namespace
+
+HRESULT CPOLTFonolixManager::StartWorkerThread(WorkerKind kind, DWORD (*proc)(void* param), void* param) {
+    auto* launch = new (std::nothrow) Launch{this, proc, param};
+    if (!launch) return E_OUTOFMEMORY;
+    AddRef();
+    DWORD id = 0;
+    // Suspended until its handle and id are stored, so the thread can recognise itself in a wait.
+    HANDLE thread = CreateThread(nullptr, 0, LaunchProc, launch, CREATE_SUSPENDED, &id);
+    if (!thread) {
+        delete launch;
+        Release();
+        return E_FAIL;
+    }
+    SetThreadPriority(thread, GetWorkerThreadPriority());
+    {
+        std::lock_guard<std::mutex> guard(threadLock_);
+        ThreadSlot& slot = threads_[static_cast<int>(kind)];
+        if (slot.handle) retired_.push_back(slot);
+        slot = ThreadSlot{thread, id};
+    }
+    ResumeThread(thread);
+    return S_OK;
+}
+
+bool CPOLTFonolixManager::TakeThread(WorkerKind kind, ThreadSlot* taken) {
+    std::lock_guard<std::mutex> guard(threadLock_);
+    ThreadSlot& slot = threads_[static_cast<int>(kind)];
+    if (!slot.handle) return false;
+    *taken = slot;
+    slot = ThreadSlot{};
+    return true;
+}
+
+void CPOLTFonolixManager::JoinWorkerThread(WorkerKind kind) {
+    ThreadSlot thread;
+    if (!TakeThread(kind, &thread)) return;
+    if (thread.id != GetCurrentThreadId()) WaitForSingleObject(thread.handle, INFINITE);
+    CloseHandle(thread.handle);
+}
+
+void CPOLTFonolixManager::WaitForWorkerThreads() {
+    const DWORD self = GetCurrentThreadId();
+    auto waitAndClose = [self](const ThreadSlot& thread) {
+        // A host that starts new work from an event handler runs on one of these threads: it must not
+        // wait for itself.
+        if (thread.id != self) WaitWithMessagePump(thread.handle);
+        CloseHandle(thread.handle);
+    };
+    ThreadSlot thread;
+    if (TakeThread(WorkerKind::TrackID, &thread)) waitAndClose(thread);
+    if (TakeThread(WorkerKind::AlbumID, &thread)) waitAndClose(thread);
+    bool libraryRunning = false;
+    {
+        std::lock_guard<std::mutex> guard(threadLock_);
+        libraryRunning = threads_[static_cast<int>(WorkerKind::LibraryID)].handle != nullptr;
+    }
+    if (libraryRunning) {
+        LibraryIDStop(1);
+        if (TakeThread(WorkerKind::LibraryID, &thread)) waitAndClose(thread);
+    }
+    std::vector<ThreadSlot> retired;
+    {
+        std::lock_guard<std::mutex> guard(threadLock_);
+        retired.swap(retired_);
+    }
+    for (const ThreadSlot& old : retired) waitAndClose(old);
+}

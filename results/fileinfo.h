@@ -93,6 +93,7 @@ public:
     std::atomic<BYTE> FingerprintObtained{0};
 
 private:
+    friend struct CPoltFileInfoTestAccess;
     ~CPoltFileInfo();
     enum class SortKey { Folder, Album, Artist, Filename };
     HRESULT GetSortKey(SortKey which, WCHAR* buffer, LONG size);

@@ -1,0 +1,64 @@
+// The module's entry points other than registration.
+#include "module/exports.h"
+
+#include "module/class_factory.h"
+#include "module/module_lock.h"
+#include "module/module_state.h"
+#include "platform/library.h"
+
+HRESULT DllCanUnloadNow() { return ModuleLockCount() == 0 ? S_OK : S_FALSE; }
+
+HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    const ObjectMapEntry* entry = FindObjectMapEntry(rclsid);
+    if (!entry || !entry->create) return CLASS_E_CLASSNOTAVAILABLE;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = GetCachedClassFactory(entry, &factory);
+    if (FAILED(hr)) return hr;
+    hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
+}
+
+HRESULT DllGetObject(REFCLSID rclsid, REFIID riid, void** ppv) {
+    IClassFactory* factory = nullptr;
+    HRESULT hr = DllGetClassObject(rclsid, IidOf<IClassFactory>(), reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) {
+        if (ppv) *ppv = nullptr;
+        return hr;
+    }
+    hr = factory->CreateInstance(nullptr, riid, ppv);
+    factory->Release();
+    return hr;
+}
+
+HRESULT DllGetVersion(DLLVERSIONINFO* pdvi) {
+    if (!pdvi) return E_POINTER;
+    if (pdvi->cbSize < sizeof(DLLVERSIONINFO)) return E_INVALIDARG;
+    pdvi->cbSize = sizeof(DLLVERSIONINFO);
+    pdvi->dwMajorVersion = 2;
+    pdvi->dwMinorVersion = 6;
+    pdvi->dwBuildNumber = 203;
+    pdvi->dwPlatformID = DLLVER_PLATFORM_WINDOWS;
+    return S_OK;
+}
+
+HRESULT DllSetPoltHINST(HINSTANCE hControl) {
+    ControlLibrary& control = ControlLibraryState();
+    control.module = hControl;
+    if (hControl) {
+        control.getObject = reinterpret_cast<ControlEntryPoint>(reinterpret_cast<void*>(GetProcAddress(hControl, "DllGetObject")));
+        control.getClassObject = reinterpret_cast<ControlEntryPoint>(
+            reinterpret_cast<void*>(GetProcAddress(hControl, "DllGetClassObject")));
+    } else {
+        control.getObject = nullptr;
+        control.getClassObject = nullptr;
+    }
+    return S_OK;
+}
+
+HRESULT DllDisableCOMFallover(BOOL disable) {
+    COMFalloverDisabled() = disable;
+    return S_OK;
+}

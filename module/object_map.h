@@ -1,0 +1,25 @@
+// The module's object map: the seven classes it serves, in registration order.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/com.h"
+
+// Creates one object; `outer` has already passed the aggregation rules of the entry.
+using ObjectCreator = HRESULT (*)(IUnknown* outer, REFIID riid, void** ppv);
+
+struct ObjectMapEntry {
+    const CLSID* clsid;
+    // Registry script values; a null ProgID marks a class that is not registered.
+    const char16_t* progId;
+    const char16_t* description;
+    const char16_t* threadingModel;
+    bool managerExtras;   // CurVer, Programmable and TypeLib keys
+    bool aggregatable;
+    ObjectCreator create;  // null while the class is not part of the build: CLASS_E_CLASSNOTAVAILABLE
+};
+
+const ObjectMapEntry* ObjectMapBegin();
+size_t ObjectMapSize();
+// The entry of `clsid`, or null.
+const ObjectMapEntry* FindObjectMapEntry(REFCLSID clsid);

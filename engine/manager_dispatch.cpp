@@ -1,0 +1,131 @@
+// Late binding of IPOLTFonolixManager: its seven methods with dispids 1 to 7. The methods of the second
+// and third interfaces are reached through the vtable only.
+#include "engine/manager.h"
+#include "idl/polt_control.h"
+#include "platform/typeinfo.h"
+
+namespace {
+
+IPOLTFonolixManager* Self(void* self) { return static_cast<IPOLTFonolixManager*>(self); }
+
+// An object argument as the interface the method takes; null stays null. E_INVALIDARG when it does
+// not answer that interface.
+template <class T>
+HRESULT As(const VARIANT& arg, T** out) {
+    *out = nullptr;
+    if (!arg.pdispVal) return S_OK;
+    return SUCCEEDED(arg.pdispVal->QueryInterface(T::iid, reinterpret_cast<void**>(out))) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT VersionThunk(void* self, VARIANT*, VARIANT* result) {
+    result->vt = VT_BSTR;
+    result->bstrVal = nullptr;
+    return Self(self)->get_Version(&result->bstrVal);
+}
+
+HRESULT InitializeThunk(void* self, VARIANT* args, VARIANT*) {
+    IPoltControl* control = nullptr;
+    HRESULT hr = As(args[0], &control);
+    if (FAILED(hr)) return hr;
+    hr = Self(self)->Initialize(control);
+    if (control) control->Release();
+    return hr;
+}
+
+HRESULT ShutdownThunk(void* self, VARIANT*, VARIANT*) { return Self(self)->Shutdown(); }
+
+HRESULT CreateFingerprinterThunk(void* self, VARIANT* args, VARIANT* result) {
+    IPoltFonolixFingerprinter* fingerprinter = nullptr;
+    HRESULT hr = Self(self)->CreateFingerprinter(args[0].bstrVal, &fingerprinter);
+    result->vt = VT_DISPATCH;
+    result->pdispVal = fingerprinter;
+    return hr;
+}
+
+HRESULT LookupFileThunk(void* self, VARIANT* args, VARIANT* result) {
+    IPoltFonolixFingerprint* fp = nullptr;
+    IPoltTag* tag = nullptr;
+    HRESULT hr = As(args[0], &fp);
+    if (SUCCEEDED(hr)) hr = As(args[2], &tag);
+    LONG code = 0;
+    if (SUCCEEDED(hr)) hr = Self(self)->LookupFile(fp, args[1].bstrVal, tag, args[3].lVal, args[4].lVal, &code);
+    if (fp) fp->Release();
+    if (tag) tag->Release();
+    result->vt = VT_I4;
+    result->lVal = code;
+    return hr;
+}
+
+HRESULT ResolveLookupThunk(void* self, VARIANT* args, VARIANT* result) {
+    IPoltDiscs* discs = nullptr;
+    IPoltTag* tag = nullptr;
+    HRESULT hr = As(args[0], &discs);
+    if (SUCCEEDED(hr)) hr = As(args[6], &tag);
+    IPoltDiscLegacy* disc = nullptr;
+    if (SUCCEEDED(hr))
+        hr = Self(self)->ResolveLookup(discs, args[1].lVal, args[2].lVal, args[3].lVal, args[4].lVal, args[5].bstrVal,
+                                       tag, args[7].lVal, &disc);
+    if (discs) discs->Release();
+    if (tag) tag->Release();
+    result->vt = VT_DISPATCH;
+    result->pdispVal = disc;
+    return hr;
+}
+
+HRESULT CompareTrackToFileThunk(void* self, VARIANT* args, VARIANT* result) {
+    IPoltTag* tag = nullptr;
+    IPoltDiscLegacy* disc = nullptr;
+    HRESULT hr = As(args[1], &tag);
+    if (SUCCEEDED(hr)) hr = As(args[2], &disc);
+    LONG score = 0;
+    if (SUCCEEDED(hr)) hr = Self(self)->CompareTrackToFile(args[0].bstrVal, tag, disc, args[3].lVal, &score);
+    if (tag) tag->Release();
+    if (disc) disc->Release();
+    result->vt = VT_I4;
+    result->lVal = score;
+    return hr;
+}
+
+const DispatchMember kManagerMembers[] = {
+    {u"Version", DISPID_MANAGER_VERSION, DISPATCH_PROPERTYGET, VT_BSTR, 0, {}, VersionThunk},
+    {u"Initialize", DISPID_MANAGER_INITIALIZE, DISPATCH_METHOD, VT_EMPTY, 1, {VT_DISPATCH}, InitializeThunk},
+    {u"Shutdown", DISPID_MANAGER_SHUTDOWN, DISPATCH_METHOD, VT_EMPTY, 0, {}, ShutdownThunk},
+    {u"CreateFingerprinter", DISPID_MANAGER_CREATEFINGERPRINTER, DISPATCH_METHOD, VT_DISPATCH, 1, {VT_BSTR},
+     CreateFingerprinterThunk},
+    {u"LookupFile", DISPID_MANAGER_LOOKUPFILE, DISPATCH_METHOD, VT_I4, 5,
+     {VT_DISPATCH, VT_BSTR, VT_DISPATCH, VT_I4, VT_I4}, LookupFileThunk},
+    {u"ResolveLookup", DISPID_MANAGER_RESOLVELOOKUP, DISPATCH_METHOD, VT_DISPATCH, 8,
+     {VT_DISPATCH, VT_I4, VT_I4, VT_I4, VT_I4, VT_BSTR, VT_DISPATCH, VT_I4}, ResolveLookupThunk},
+    {u"CompareTrackToFile", DISPID_MANAGER_COMPARETRACKTOFILE, DISPATCH_METHOD, VT_I4, 4,
+     {VT_BSTR, VT_DISPATCH, VT_DISPATCH, VT_I4}, CompareTrackToFileThunk},
+};
+const DispatchTable kManagerTable = {u"IPOLTFonolixManager", &IPOLTFonolixManager::iid, kManagerMembers,
+                                     sizeof(kManagerMembers) / sizeof(kManagerMembers[0])};
+
+}  // namespace
+
+STDMETHODIMP CPOLTFonolixManager::GetTypeInfoCount(UINT* pctinfo) {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = 1;
+    return S_OK;
+}
+
+STDMETHODIMP CPOLTFonolixManager::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
+    if (!ppTInfo) return E_POINTER;
+    *ppTInfo = nullptr;
+    if (iTInfo != 0) return DISP_E_BADINDEX;
+    return CreateDispatchTypeInfo(&kManagerTable, ppTInfo);
+}
+
+STDMETHODIMP CPOLTFonolixManager::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID,
+                                                DISPID* rgDispId) {
+    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    return DispatchGetIDsOfNames(&kManagerTable, rgszNames, cNames, rgDispId);
+}
+
+STDMETHODIMP CPOLTFonolixManager::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                                         DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                         UINT* puArgErr) {
+    return DispatchInvoke(&kManagerTable, static_cast<IPOLTFonolixManager*>(this), dispIdMember, riid, lcid, wFlags,
+                          pDispParams, pVarResult, pExcepInfo, puArgErr);
+}

@@ -57,7 +57,7 @@ int Deflate(const uint8_t* data, uint32_t n, uint8_t* out, uint32_t* outLength) 
     return result == Z_STREAM_END ? Z_OK : (result == Z_OK ? Z_BUF_ERROR : result);
 }
 
-// uncompress, through our allocator. Input that ends early is bad data; output that runs out is no room.
+// uncompress, through our allocator.
 int Inflate(const uint8_t* data, uint32_t n, uint8_t* out, uint32_t* outLength) {
     z_stream stream = NewStream();
     stream.next_in = const_cast<Bytef*>(data);
@@ -68,11 +68,12 @@ int Inflate(const uint8_t* data, uint32_t n, uint8_t* out, uint32_t* outLength) 
     stream.avail_out = *outLength;
     result = inflate(&stream, Z_FINISH);
     *outLength = static_cast<uint32_t>(stream.total_out);
-    bool outputFull = stream.avail_out == 0;
+    bool inputUsedUp = stream.avail_in == 0;
     inflateEnd(&stream);
     if (result == Z_STREAM_END) return Z_OK;
     if (result == Z_NEED_DICT) return Z_DATA_ERROR;
-    if (result == Z_BUF_ERROR || result == Z_OK) return outputFull ? Z_BUF_ERROR : Z_DATA_ERROR;
+    // Stopped early: a stream cut short is bad data; one with input left did not fit its length.
+    if (result == Z_BUF_ERROR || result == Z_OK) return inputUsedUp ? Z_DATA_ERROR : Z_BUF_ERROR;
     return result;
 }
 

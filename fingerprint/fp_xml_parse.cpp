@@ -1,0 +1,323 @@
+// Event-driven parser of the fingerprint XML library and the tree builder over it.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "fingerprint/fp_xml.h"
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(char c) { return IsLetter(c) || c == '_' || c == ':'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == '-' || c == '.'; }
+
+enum TokenKind { T_LT, T_GT, T_LT_SLASH, T_EQ, T_SLASH, T_SLASH_GT, T_NAME, T_VALUE, T_TEXT };
+
+struct Token {
+    TokenKind kind;
+    const char* start;
+    size_t len;
+};
+
+struct Parser {
+    const char* p;
+    const char* end;
+
+    // A token inside a tag.
+    int32_t TagToken(Token* t) {
+        while (p < end && IsSpace(*p)) ++p;
+        if (p >= end) return FPXML_UNEXPECTED_END;
+        char c = *p;
+        t->start = p;
+        t->len = 1;
+        switch (c) {
+            case '<':
+                ++p;
+                if (p < end && *p == '/') {
+                    ++p;
+                    t->kind = T_LT_SLASH;
+                    t->len = 2;
+                } else {
+                    t->kind = T_LT;
+                }
+                return FPXML_OK;
+            case '>': ++p; t->kind = T_GT; return FPXML_OK;
+            case '=': ++p; t->kind = T_EQ; return FPXML_OK;
+            case '/':
+                ++p;
+                if (p < end && *p == '>') {
+                    ++p;
+                    t->kind = T_SLASH_GT;
+                    t->len = 2;
+                } else {
+                    t->kind = T_SLASH;
+                }
+                return FPXML_OK;
+            case '"':
+            case '\'': {
+                const char* q = static_cast<const char*>(std::memchr(p + 1, c, static_cast<size_t>(end - p - 1)));
+                if (!q) return FPXML_UNEXPECTED_END;
+                t->kind = T_VALUE;
+                t->start = p + 1;
+                t->len = static_cast<size_t>(q - p - 1);
+                p = q + 1;
+                return FPXML_OK;
+            }
+            default:
+                if (!IsNameStart(c)) return FPXML_BAD_CHARACTER;
+                while (p < end && IsNameChar(*p)) ++p;
+                if (p >= end) return FPXML_UNEXPECTED_END;
+                t->kind = T_NAME;
+                t->len = static_cast<size_t>(p - t->start);
+                return FPXML_OK;
+        }
+    }
+
+    // A token of element content: a text run or the start of a tag.
+    int32_t ContentToken(Token* t) {
+        while (p < end && IsSpace(*p)) ++p;
+        if (p >= end) return FPXML_UNEXPECTED_END;
+        if (*p == '<') return TagToken(t);
+        const char* q = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+        if (!q) return FPXML_UNEXPECTED_END;
+        t->kind = T_TEXT;
+        t->start = p;
+        t->len = static_cast<size_t>(q - p);
+        p = q;
+        return FPXML_OK;
+    }
+
+    int32_t Prolog() {
+        while (p < end && IsSpace(*p)) ++p;
+        if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
+            static_cast<unsigned char>(p[2]) == 0xBF)
+            p += 3;
+        if (p >= end) return FPXML_UNEXPECTED_END;
+        if (*p != '<') return FPXML_SYNTAX;
+        if (end - p >= 2 && p[1] == '?') {
+            if (end - p < 5 || std::memcmp(p + 2, "xml", 3) != 0) return FPXML_SYNTAX;
+            const char* q = static_cast<const char*>(std::memchr(p + 5, '?', static_cast<size_t>(end - p - 5)));
+            if (!q || q + 1 >= end || q[1] != '>') return FPXML_SYNTAX;
+            p = q + 2;
+            while (p < end && IsSpace(*p)) ++p;
+            if (p >= end) return FPXML_UNEXPECTED_END;
+            if (*p != '<') return FPXML_SYNTAX;
+        }
+        return FPXML_OK;
+    }
+};
+
+#define FPXML_TRY(expr)                   \
+    do {                                  \
+        int32_t r_ = (expr);              \
+        if (r_ != FPXML_OK) return r_;    \
+    } while (0)
+
+}  // namespace
+
+int32_t FpXmlParseWithHandler(const char* text, size_t length, FpXmlHandler handler, void* context) {
+    if (!text || !handler) return FPXML_BAD_ARGUMENT;
+    Parser ps{text, text + length};
+    FPXML_TRY(ps.Prolog());
+    std::vector<Token> open;  // names of the elements entered and not yet closed
+    Token t;
+    FPXML_TRY(ps.TagToken(&t));
+    if (t.kind != T_LT) return FPXML_SYNTAX;
+    for (;;) {
+        // After "<": a start tag.
+        Token name;
+        FPXML_TRY(ps.TagToken(&name));
+        if (name.kind != T_NAME) return FPXML_SYNTAX;
+        FPXML_TRY(handler(context, FPXML_EVENT_START, name.start, name.len, nullptr, 0));
+        try {
+            open.push_back(name);
+        } catch (const std::bad_alloc&) {
+            return FPXML_NO_MEMORY;
+        }
+        bool empty_element = false;
+        for (;;) {
+            FPXML_TRY(ps.TagToken(&t));
+            if (t.kind == T_GT) break;
+            if (t.kind == T_SLASH_GT) {
+                empty_element = true;
+                break;
+            }
+            if (t.kind != T_NAME) return FPXML_SYNTAX;
+            Token eq, value;
+            FPXML_TRY(ps.TagToken(&eq));
+            if (eq.kind != T_EQ) return FPXML_SYNTAX;
+            FPXML_TRY(ps.TagToken(&value));
+            if (value.kind != T_VALUE) return FPXML_SYNTAX;
+            FPXML_TRY(handler(context, FPXML_EVENT_ATTRIBUTE, t.start, t.len, value.start, value.len));
+        }
+        if (empty_element) {
+            FPXML_TRY(handler(context, FPXML_EVENT_END, name.start, name.len, nullptr, 0));
+            open.pop_back();
+            if (open.empty()) return FPXML_OK;
+        }
+        // Content until a child starts or this element ends.
+        bool child = false;
+        while (!child) {
+            FPXML_TRY(ps.ContentToken(&t));
+            if (t.kind == T_TEXT) {
+                FPXML_TRY(handler(context, FPXML_EVENT_TEXT, nullptr, 0, t.start, t.len));
+            } else if (t.kind == T_LT) {
+                child = true;
+            } else if (t.kind == T_LT_SLASH) {
+                Token end_name, gt;
+                FPXML_TRY(ps.TagToken(&end_name));
+                const Token& current = open.back();
+                if (end_name.kind != T_NAME || end_name.len != current.len ||
+                    std::memcmp(end_name.start, current.start, current.len) != 0)
+                    return FPXML_SYNTAX;
+                FPXML_TRY(ps.TagToken(&gt));
+                if (gt.kind != T_GT) return FPXML_SYNTAX;
+                FPXML_TRY(handler(context, FPXML_EVENT_END, end_name.start, end_name.len, nullptr, 0));
+                open.pop_back();
+                if (open.empty()) return FPXML_OK;
+            } else {
+                return FPXML_SYNTAX;
+            }
+        }
+    }
+}
+
+int32_t FpXmlParseStrWithHandler(const char* text, FpXmlHandler handler, void* context) {
+    return FpXmlParseWithHandler(text, text ? std::strlen(text) : 0, handler, context);
+}
+
+namespace {
+
+void PutUtf8(std::string& out, uint32_t v) {
+    if (v < 0x80) {
+        out += static_cast<char>(v);
+        return;
+    }
+    int n = v < 0x800 ? 2 : v < 0x10000 ? 3 : v < 0x200000 ? 4 : v < 0x4000000 ? 5 : 6;
+    static const unsigned char lead[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    char buf[6];
+    for (int i = n - 1; i > 0; --i) {
+        buf[i] = static_cast<char>(0x80 | (v & 0x3F));
+        v >>= 6;
+    }
+    buf[0] = static_cast<char>(lead[n] | v);
+    out.append(buf, n);
+}
+
+int HexValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+struct BuildState {
+    FpXmlElement* root = nullptr;
+    std::vector<FpXmlElement*> stack;
+};
+
+}  // namespace
+
+std::string FpXmlUnescape(const char* s, size_t n) {
+    std::string out;
+    out.reserve(n);
+    static const struct {
+        const char* name;
+        char c;
+    } named[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
+    for (size_t i = 0; i < n;) {
+        if (s[i] != '&') {
+            out += s[i++];
+            continue;
+        }
+        bool done = false;
+        for (const auto& e : named) {
+            size_t len = std::strlen(e.name);
+            if (n - i >= len && std::memcmp(s + i, e.name, len) == 0) {
+                out += e.c;
+                i += len;
+                done = true;
+                break;
+            }
+        }
+        if (done) continue;
+        if (n - i >= 3 && s[i + 1] == '#') {
+            size_t j = i + 2;
+            bool hex = s[j] == 'x';
+            if (hex) ++j;
+            uint32_t v = 0;
+            size_t digits = 0;
+            for (; j < n; ++j, ++digits) {
+                int d = hex ? HexValue(s[j]) : (IsDigit(s[j]) ? s[j] - '0' : -1);
+                if (d < 0) break;
+                v = v * (hex ? 16u : 10u) + static_cast<uint32_t>(d);  // wraps at 32 bits
+            }
+            if (digits > 0 && j < n && s[j] == ';') {
+                if (v <= 0x7FFFFFFFu) PutUtf8(out, v);
+                i = j + 1;
+                continue;
+            }
+        }
+        out += s[i++];  // an "&" that starts no reference stays
+    }
+    return out;
+}
+
+int32_t FpXmlBuildHandler(void* context, FpXmlEvent event, const char* name, size_t name_len, const char* text,
+                          size_t text_len) {
+    auto* st = static_cast<BuildState*>(context);
+    try {
+        switch (event) {
+            case FPXML_EVENT_START: {
+                FpXmlElement* e = FpXmlCreateElement(name, name_len, nullptr, 0);
+                if (!e) return FPXML_NO_MEMORY;
+                if (st->stack.empty()) {
+                    if (st->root) {
+                        FpXmlFreeTree(e);
+                        return FPXML_SYNTAX;
+                    }
+                    st->root = e;
+                } else if (int32_t r = FpXmlAppendChild(st->stack.back(), e)) {
+                    FpXmlFreeTree(e);
+                    return r;
+                }
+                st->stack.push_back(e);
+                return FPXML_OK;
+            }
+            case FPXML_EVENT_ATTRIBUTE: {
+                std::string v = FpXmlUnescape(text, text_len);
+                return FpXmlSetAttribute(st->stack.back(), name, name_len, v.c_str(), v.size());
+            }
+            case FPXML_EVENT_TEXT: {
+                std::string v = FpXmlUnescape(text, text_len);
+                return FpXmlSetValueN(st->stack.back(), v.c_str(), v.size());
+            }
+            case FPXML_EVENT_END:
+                st->stack.pop_back();
+                return FPXML_OK;
+        }
+    } catch (const std::bad_alloc&) {
+        return FPXML_NO_MEMORY;
+    }
+    return FPXML_BAD_ARGUMENT;
+}
+
+int32_t FpXmlParse(const char* text, size_t length, FpXmlElement** root) {
+    if (!root) return FPXML_BAD_ARGUMENT;
+    *root = nullptr;
+    BuildState st;
+    int32_t r = FpXmlParseWithHandler(text, length, FpXmlBuildHandler, &st);
+    if (r != FPXML_OK) {
+        FpXmlFreeTree(st.root);
+        return r;
+    }
+    *root = st.root;
+    return FPXML_OK;
+}
+
+int32_t FpXmlParseStr(const char* text, FpXmlElement** root) {
+    return FpXmlParse(text, text ? std::strlen(text) : 0, root);
+}

@@ -47,6 +47,7 @@ int32_t StrToLong(const char* text, char** end, int base) {
 
 uint32_t StrToULong(const char* text, char** end, int base) {
     // Parse the magnitude ourselves so that "-1" and an overflow can be told apart.
+    errno = 0;
     const char* p = text;
     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
     bool negative = false;
@@ -56,7 +57,6 @@ uint32_t StrToULong(const char* text, char** end, int base) {
         return 0;
     }
     char* stop = nullptr;
-    errno = 0;
     unsigned long long v = std::strtoull(p, &stop, base);
     if (stop == p) {
         if (end) *end = const_cast<char*>(text);

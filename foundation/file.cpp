@@ -8,11 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#if __has_include("platform/misc.h") && __has_include("platform/text.h")
 #include "platform/misc.h"
 #include "platform/text.h"
-#define FS_HAVE_PLATFORM_TEXT 1
-#endif
 
 namespace {
 
@@ -87,30 +84,22 @@ uint32_t NativePath(const char* path, char* out) {
 
 // The platform probe of FsInit: true when it answered, *nt set for the NT family.
 bool PlatformIsNt(int* nt) {
-#ifdef FS_HAVE_PLATFORM_TEXT
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (!GetVersionExA(&info)) return false;
     *nt = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
-#else
-    *nt = 1;
-#endif
     return true;
 }
 
 // Wide text into the ANSI code page; *lossy when a character needed the default character.
 bool PlatformWideToAnsi(const char16_t* wide, char* buffer, size_t size, size_t* written, bool* lossy) {
-#ifdef FS_HAVE_PLATFORM_TEXT
+    if (size > INT32_MAX) size = INT32_MAX;
     BOOL usedDefault = FALSE;
     int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer, static_cast<int>(size), nullptr, &usedDefault);
     if (n <= 0) return false;
     *written = static_cast<size_t>(n);
     *lossy = usedDefault != FALSE;
     return true;
-#else
-    (void)wide, (void)buffer, (void)size, (void)written, (void)lossy;
-    return false;
-#endif
 }
 
 bool Accessible(const char* native) { return ::access(native, F_OK) == 0; }

@@ -43,22 +43,3 @@ HRESULT DllGetVersion(DLLVERSIONINFO* pdvi) {
     pdvi->dwPlatformID = DLLVER_PLATFORM_WINDOWS;
     return S_OK;
 }
-
-HRESULT DllSetPoltHINST(HINSTANCE hControl) {
-    ControlLibrary& control = ControlLibraryState();
-    control.module = hControl;
-    if (hControl) {
-        control.getObject = reinterpret_cast<ControlEntryPoint>(reinterpret_cast<void*>(GetProcAddress(hControl, "DllGetObject")));
-        control.getClassObject = reinterpret_cast<ControlEntryPoint>(
-            reinterpret_cast<void*>(GetProcAddress(hControl, "DllGetClassObject")));
-    } else {
-        control.getObject = nullptr;
-        control.getClassObject = nullptr;
-    }
-    return S_OK;
-}
-
-HRESULT DllDisableCOMFallover(BOOL disable) {
-    COMFalloverDisabled() = disable;
-    return S_OK;
-}

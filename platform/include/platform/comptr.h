@@ -1,6 +1,7 @@
 // ComPtr<T>: owns one reference to an interface pointer.
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "platform/com.h"
@@ -27,7 +28,7 @@ public:
         return *this;
     }
     ComPtr& operator=(ComPtr&& other) noexcept {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             Reset();
             p_ = std::exchange(other.p_, nullptr);
         }

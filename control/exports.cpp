@@ -1,0 +1,162 @@
+// The stand-in's entry points: class objects and registry-free creation, its own registration, and
+// the unload test. Everything else in the library is hidden.
+#include <iterator>
+
+#include "control/aux_objects.h"
+#include "control/control.h"
+#include "control/tag.h"
+#include "foundation/memory.h"
+#include "platform/library.h"
+#include "platform/registry.h"
+
+#define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace standin {
+
+namespace {
+
+using Creator = HRESULT (*)(REFIID riid, void** out);
+
+HRESULT CreateTag(REFIID riid, void** out) { return TagObject::Create(false, riid, out); }
+HRESULT CreateMediaTag(REFIID riid, void** out) { return TagObject::Create(true, riid, out); }
+
+struct ClassEntry {
+    const CLSID* clsid;
+    Creator create;
+    const char16_t* description;
+};
+
+const ClassEntry kClasses[] = {
+    {&CLSID_POLTControl, &ControlObject::Create, u"POLTControl Class"},
+    {&CLSID_PoltTag, &CreateTag, u"PoltTag Class"},
+    {&CLSID_PoltMediaTag, &CreateMediaTag, u"PoltMediaTag Class"},
+    {&CLSID_PoltTagBuilder, &TagBuilderObject::Create, u"PoltTagBuilder Class"},
+    {&CLSID_PoltExtData, &ExtDataObject::Create, u"PoltExtData Class"},
+    {&CLSID_PoltControlStandInTest, &StandInTestObject::Create, u"PoltControlStandInTest Class"},
+};
+
+const ClassEntry* FindClass(REFCLSID clsid) {
+    for (const ClassEntry& entry : kClasses) {
+        if (*entry.clsid == clsid) return &entry;
+    }
+    return nullptr;
+}
+
+class ClassFactoryObject final : public IClassFactory {
+    STANDIN_IUNKNOWN
+public:
+    explicit ClassFactoryObject(Creator create) : create_(create) {}
+
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        return create_(riid, out);
+    }
+    STDMETHODIMP LockServer(BOOL lock) override {
+        State::Get().ServerLock(lock != FALSE);
+        return S_OK;
+    }
+
+private:
+    const Creator create_;
+
+    ~ClassFactoryObject() = default;
+    void* FindInterface(REFIID riid) {
+        if (riid == IidOf<IUnknown>() || riid == IidOf<IClassFactory>()) return static_cast<IClassFactory*>(this);
+        return nullptr;
+    }
+};
+
+std::u16string GuidText(REFGUID guid) {
+    OLECHAR text[40] = {};
+    StringFromGUID2(guid, text, static_cast<INT>(std::size(text)));
+    return text;
+}
+
+LONG SetText(HKEY key, const char16_t* name, const std::u16string& value) {
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+}
+
+std::u16string OwnPath() {
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&OwnPath), &self)) {
+        return std::u16string();
+    }
+    char16_t path[4096] = {};
+    DWORD n = GetModuleFileNameW(self, path, static_cast<DWORD>(std::size(path)));
+    return n == 0 || n >= std::size(path) ? std::u16string() : std::u16string(path, n);
+}
+
+HRESULT RegisterClass(const ClassEntry& entry, const std::u16string& path) {
+    std::u16string keyName = u"CLSID\\" + GuidText(*entry.clsid);
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, keyName.c_str());
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<uint32_t>(rc));
+    rc = SetText(key, nullptr, entry.description);
+    HKEY server = nullptr;
+    if (rc == ERROR_SUCCESS) {
+        rc = RegCreateKeyExW(key, u"InprocServer32", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                             &server, nullptr);
+    }
+    if (rc == ERROR_SUCCESS) rc = SetText(server, nullptr, path);
+    if (rc == ERROR_SUCCESS) rc = SetText(server, u"ThreadingModel", u"Both");
+    if (server != nullptr) RegCloseKey(server);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<uint32_t>(rc));
+}
+
+// The library carries its own copy of the foundation (for the catalogue's XML form).
+__attribute__((constructor)) void StartFoundation() { MemInit(nullptr, nullptr); }
+__attribute__((destructor)) void StopFoundation() { MemShutdown(); }
+
+}  // namespace
+
+}  // namespace standin
+
+using namespace standin;
+
+STANDIN_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    const ClassEntry* entry = FindClass(clsid);
+    if (entry == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
+    auto* factory = new (std::nothrow) ClassFactoryObject(entry->create);
+    if (factory == nullptr) return E_OUTOFMEMORY;
+    factory->AddRef();
+    HRESULT hr = factory->QueryInterface(riid, out);
+    factory->Release();
+    return hr;
+}
+
+STANDIN_EXPORT HRESULT DllGetObject(REFCLSID clsid, REFIID riid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    const ClassEntry* entry = FindClass(clsid);
+    return entry ? entry->create(riid, out) : CLASS_E_CLASSNOTAVAILABLE;
+}
+
+STANDIN_EXPORT HRESULT DllCanUnloadNow() { return State::Get().CanUnload() ? S_OK : S_FALSE; }
+
+STANDIN_EXPORT HRESULT DllRegisterServer() {
+    std::u16string path = OwnPath();
+    if (path.empty()) return SELFREG_E_CLASS;
+    for (const ClassEntry& entry : kClasses) {
+        HRESULT hr = RegisterClass(entry, path);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+STANDIN_EXPORT HRESULT DllUnregisterServer() {
+    for (const ClassEntry& entry : kClasses) {
+        std::u16string keyName = u"CLSID\\" + GuidText(*entry.clsid);
+        LONG rc = RegDeleteTreeW(HKEY_CLASSES_ROOT, keyName.c_str());
+        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(static_cast<uint32_t>(rc));
+    }
+    return S_OK;
+}

@@ -1,0 +1,195 @@
+#include "control/standin_state.h"
+
+#include <chrono>
+
+#include "platform/threads.h"
+
+namespace standin {
+
+namespace {
+
+bool ValidMethod(LONG method) { return method >= 1 && method < STANDIN_METHOD_COUNT; }
+
+}  // namespace
+
+State& State::Get() {
+    // Never destroyed: objects may still be released while the library's statics go away.
+    static State* state = new State();
+    return *state;
+}
+
+State::State() { ResetLocked(); }
+
+void State::ResetLocked() {
+    catalogue_.Clear();
+    for (LONG& o : options_) o = 0;
+    options_[STANDIN_OFFER_QUERY_FACTORY] = 1;
+    options_[STANDIN_OFFER_DISC_MATCHER] = 1;
+    options_[STANDIN_OFFER_LOOKUP_LOCK] = 1;
+    options_[STANDIN_OFFER_DATA_LISTS] = 1;
+    options_[STANDIN_NEW_TAGS_TAG2] = 1;
+    options_[STANDIN_NEW_TAGS_FIELDS2] = 1;
+    options_[STANDIN_NEW_DISCS_RETRIEVE] = 1;
+    options_[STANDIN_LOOKUP_DISCS_FULL] = 0;
+    options_[STANDIN_WAVEFORM_EXACT_LIMIT] = 60;
+    options_[STANDIN_WAVEFORM_FUZZY_LIMIT] = 1500;
+    version_ = kDefaultVersion;
+    log_.clear();
+    for (LONG m = 0; m < STANDIN_METHOD_COUNT; ++m) {
+        calls_[m] = 0;
+        scripts_[m].clear();
+        failure_[m] = S_OK;
+        failureCount_[m] = 0;
+        gateClosed_[m] = false;
+    }
+    if (takenDisc_ != nullptr) takenDisc_->Release();
+    if (takenDiscs_ != nullptr) takenDiscs_->Release();
+    takenDisc_ = nullptr;
+    takenDiscs_ = nullptr;
+}
+
+void State::Reset() {
+    IPoltDisc* disc = nullptr;
+    IPoltDiscs* discs = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        // Release the taken objects outside the lock: their destructors report to this state.
+        std::swap(disc, takenDisc_);
+        std::swap(discs, takenDiscs_);
+        ResetLocked();
+    }
+    changed_.notify_all();
+    if (disc != nullptr) disc->Release();
+    if (discs != nullptr) discs->Release();
+}
+
+LONG State::Option(LONG option) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return option >= 1 && option <= STANDIN_WAVEFORM_FUZZY_LIMIT ? options_[option] : 0;
+}
+
+bool State::SetOption(LONG option, LONG value) {
+    if (option < 1 || option > STANDIN_WAVEFORM_FUZZY_LIMIT) return false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    options_[option] = value;
+    return true;
+}
+
+std::u16string State::Version() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return version_;
+}
+
+void State::SetVersion(std::u16string text) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    version_ = std::move(text);
+}
+
+bool State::Enter(LONG method, std::u16string detail, HRESULT* hr) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    log_.push_back({method, GetCurrentThreadId(), std::move(detail)});
+    ++calls_[method];
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !gateClosed_[method]; });
+    if (failureCount_[method] != 0) {
+        if (failureCount_[method] > 0) --failureCount_[method];
+        *hr = failure_[method];
+        return true;
+    }
+    return false;
+}
+
+void State::ScriptAnswer(LONG method, ScriptedAnswer answer) {
+    if (!ValidMethod(method)) return;
+    std::lock_guard<std::mutex> guard(mutex_);
+    scripts_[method].push_back(std::move(answer));
+}
+
+std::optional<ScriptedAnswer> State::TakeScript(LONG method) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (scripts_[method].empty()) return std::nullopt;
+    ScriptedAnswer answer = std::move(scripts_[method].front());
+    scripts_[method].pop_front();
+    return answer;
+}
+
+void State::SetFailure(LONG method, HRESULT hr, LONG count) {
+    if (!ValidMethod(method)) return;
+    std::lock_guard<std::mutex> guard(mutex_);
+    failure_[method] = hr;
+    failureCount_[method] = count < 0 ? -1 : count;
+}
+
+void State::SetGate(LONG method, bool closed) {
+    if (!ValidMethod(method)) return;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        gateClosed_[method] = closed;
+    }
+    changed_.notify_all();
+}
+
+bool State::WaitForCalls(LONG method, LONG count, LONG timeoutMs) {
+    if (!ValidMethod(method)) return false;
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                             [&] { return calls_[method] >= count; });
+}
+
+LONG State::CallCount(LONG method) const {
+    if (!ValidMethod(method)) return 0;
+    std::lock_guard<std::mutex> guard(mutex_);
+    return calls_[method];
+}
+
+std::vector<CallEntry> State::CallLog() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return log_;
+}
+
+void State::ClearCallLog() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    log_.clear();
+    for (LONG& c : calls_) c = 0;
+}
+
+void State::ObjectCreated(LONG kind) { live_[kind].fetch_add(1, std::memory_order_relaxed); }
+
+void State::ObjectDestroyed(LONG kind) { live_[kind].fetch_sub(1, std::memory_order_relaxed); }
+
+LONG State::LiveObjects(LONG kind) const {
+    if (kind != STANDIN_OBJECTS_ALL) return kind > 0 && kind < STANDIN_OBJECT_KIND_COUNT ? live_[kind].load() : 0;
+    LONG total = 0;
+    for (LONG k = 1; k < STANDIN_OBJECT_KIND_COUNT; ++k) total += live_[k].load();
+    return total;
+}
+
+void State::ServerLock(bool lock) { serverLocks_.fetch_add(lock ? 1 : -1); }
+
+bool State::CanUnload() const { return LiveObjects(STANDIN_OBJECTS_ALL) == 0 && serverLocks_.load() <= 0; }
+
+void State::SetTaken(IPoltDisc* disc, IPoltDiscs* discs) {
+    if (disc != nullptr) disc->AddRef();
+    if (discs != nullptr) discs->AddRef();
+    IPoltDisc* oldDisc;
+    IPoltDiscs* oldDiscs;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        oldDisc = takenDisc_;
+        oldDiscs = takenDiscs_;
+        takenDisc_ = disc;
+        takenDiscs_ = discs;
+    }
+    if (oldDisc != nullptr) oldDisc->Release();
+    if (oldDiscs != nullptr) oldDiscs->Release();
+}
+
+void State::GetTaken(IPoltDisc** disc, IPoltDiscs** discs) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    *disc = takenDisc_;
+    *discs = takenDiscs_;
+    if (*disc != nullptr) (*disc)->AddRef();
+    if (*discs != nullptr) (*discs)->AddRef();
+}
+
+}  // namespace standin

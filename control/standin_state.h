@@ -1,0 +1,103 @@
+// Process-wide state of the stand-in component: the catalogue, the switches and scripted behaviour
+// that tests set through IPoltControlStandInTest, the call log and the live-object counts.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/catalogue.h"
+#include "idl/polt_control_test.h"
+
+namespace standin {
+
+struct CallEntry {
+    LONG method;
+    DWORD threadId;
+    std::u16string detail;
+};
+
+struct ScriptedAnswer {
+    LONG code;
+    std::vector<DiscRef> discs;
+};
+
+class State {
+public:
+    static State& Get();
+
+    void Reset();
+
+    // The catalogue under the state's lock.
+    template <class F>
+    auto WithCatalogue(F&& f) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return f(catalogue_);
+    }
+
+    LONG Option(LONG option) const;
+    bool SetOption(LONG option, LONG value);
+    std::u16string Version() const;
+    void SetVersion(std::u16string text);
+
+    // Entry of a logged method: records the call, waits at a closed gate, and answers whether an
+    // injected failure is due (then `*hr` holds it).
+    bool Enter(LONG method, std::u16string detail, HRESULT* hr);
+    void ScriptAnswer(LONG method, ScriptedAnswer answer);
+    std::optional<ScriptedAnswer> TakeScript(LONG method);
+    void SetFailure(LONG method, HRESULT hr, LONG count);
+    void SetGate(LONG method, bool closed);
+    bool WaitForCalls(LONG method, LONG count, LONG timeoutMs);
+    LONG CallCount(LONG method) const;
+    std::vector<CallEntry> CallLog() const;
+    void ClearCallLog();
+
+    // Live objects, counted by their constructors and destructors; also the module's unload test.
+    void ObjectCreated(LONG kind);
+    void ObjectDestroyed(LONG kind);
+    LONG LiveObjects(LONG kind) const;
+    void ServerLock(bool lock);
+    bool CanUnload() const;
+
+    // What the latest TakeResultDisc / TakeResultDiscs received (references held).
+    void SetTaken(IPoltDisc* disc, IPoltDiscs* discs);
+    void GetTaken(IPoltDisc** disc, IPoltDiscs** discs);
+
+private:
+    State();
+    void ResetLocked();
+
+    mutable std::mutex mutex_;
+    std::condition_variable_any changed_;
+    Catalogue catalogue_;
+    LONG options_[STANDIN_WAVEFORM_FUZZY_LIMIT + 1] = {};
+    std::u16string version_;
+    std::vector<CallEntry> log_;
+    LONG calls_[STANDIN_METHOD_COUNT] = {};
+    std::deque<ScriptedAnswer> scripts_[STANDIN_METHOD_COUNT];
+    HRESULT failure_[STANDIN_METHOD_COUNT] = {};
+    LONG failureCount_[STANDIN_METHOD_COUNT] = {};
+    bool gateClosed_[STANDIN_METHOD_COUNT] = {};
+    IPoltDisc* takenDisc_ = nullptr;
+    IPoltDiscs* takenDiscs_ = nullptr;
+    std::atomic<LONG> live_[STANDIN_OBJECT_KIND_COUNT] = {};
+    std::atomic<LONG> serverLocks_{0};
+};
+
+// Counts one live object of `Kind` for as long as it exists.
+template <LONG Kind>
+struct LiveObject {
+    LiveObject() { State::Get().ObjectCreated(Kind); }
+    ~LiveObject() { State::Get().ObjectDestroyed(Kind); }
+    LiveObject(const LiveObject&) = delete;
+    LiveObject& operator=(const LiveObject&) = delete;
+};
+
+inline constexpr const char16_t* kDefaultVersion = u"POLTControl 2.6.0.12";
+
+}  // namespace standin

@@ -1,5 +1,7 @@
 #include "module/object_map.h"
 
+#include "engine/manager.h"
+#include "engine/settings.h"
 #include "idl/module_ids.h"
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"
@@ -9,7 +11,7 @@ namespace {
 // A class plugs in by naming its creator in its entry.
 const ObjectMapEntry kObjectMap[] = {
     {&CLSID_POLTFonolixManager, u"PoltFonolix.POLTFonolixManager", u"POLTFonolixManager Class", u"Apartment", true,
-     false, nullptr},
+     false, CreateManagerObject},
     {&CLSID_PoltFonolixFingerprinter, nullptr, nullptr, nullptr, false, false, nullptr},
     {&CLSID_PoltFonolixFingerprint, nullptr, nullptr, nullptr, false, false, nullptr},
     {&CLSID_PoltFileInfo, u"PoltFonolix.PoltFileInfo", u"PoltFileInfo Class", u"both", false, false,
@@ -19,7 +21,7 @@ const ObjectMapEntry kObjectMap[] = {
     {&CLSID_PoltFileInfoLists, u"PoltFonolix.PoltFileInfoLists", u"PoltFileInfoLists Class", u"both", false, false,
      nullptr},
     {&CLSID_PoltFonolixSettings, u"PoltFonolix.PoltFonolixSettings", u"PoltFonolixSettings Class", u"both", false,
-     true, nullptr},
+     true, CreateSettingsObject},
 };
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "tests/engine/standin.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/memory.h"
+#include "module/exports.h"
+#include "platform/library.h"
+
+namespace {
+
+std::string ExecutableFolder() {
+    char path[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return exe.substr(0, exe.rfind('/'));
+}
+
+using GetObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+
+GetObjectFn GetObjectEntry(HMODULE library) {
+    return reinterpret_cast<GetObjectFn>(reinterpret_cast<void*>(GetProcAddress(library, "DllGetObject")));
+}
+
+}  // namespace
+
+StandIn::StandIn() {
+    MemInit(nullptr, nullptr);
+    const std::string path = ExecutableFolder() + "/libPoltControlStandIn.so";
+    library_ = LoadLibraryA(path.c_str());
+    if (!library_) {
+        fprintf(stderr, "cannot load %s\n", path.c_str());
+        abort();
+    }
+    DllSetPoltHINST(library_);
+    auto getObject = GetObjectEntry(library_);
+    if (!getObject || FAILED(getObject(CLSID_PoltControlStandInTest, IPoltControlStandInTest::iid,
+                                       reinterpret_cast<void**>(&test_)))) {
+        fprintf(stderr, "the stand-in offers no test interface\n");
+        abort();
+    }
+    test_->Reset();
+}
+
+StandIn& StandIn::Get() {
+    static StandIn* instance = new StandIn();  // kept for the process: objects may outlive the tests
+    return *instance;
+}
+
+IPoltControl* StandIn::NewControl() {
+    auto getObject = GetObjectEntry(library_);
+    IPoltControl* control = nullptr;
+    getObject(CLSID_POLTControl, IPoltControl::iid, reinterpret_cast<void**>(&control));
+    return control;
+}
+
+void StandIn::Reset() { test_->Reset(); }
+
+void StandIn::AddAlbum(const std::u16string& id, const std::u16string& title, const std::u16string& artist,
+                       int tracks) {
+    const std::string digits = std::to_string(tracks);
+    const std::u16string countText(digits.begin(), digits.end());
+    Bstr bid(id.c_str()), btitle(title.c_str()), bartist(artist.c_str()), rank(u""), count(countText.c_str());
+    test_->AddAlbum(bid.s, btitle.s, bartist.s, 0, rank.s, count.s);
+    for (int t = 1; t <= tracks; ++t) {
+        std::string n = std::to_string(t);
+        std::u16string trackId = id + u"-" + std::u16string(n.begin(), n.end());
+        std::u16string trackTitle = u"T" + std::u16string(n.begin(), n.end());
+        Bstr tid(trackId.c_str()), ttitle(trackTitle.c_str()), none(u""), sig(u"");
+        test_->AddTrack(bid.s, tid.s, ttitle.s, none.s, sig.s);
+    }
+}
+
+IPoltDisc* StandIn::MakeDisc(const std::u16string& albumId, LONG matchedTrack, bool full) {
+    Bstr id(albumId.c_str());
+    IPoltDisc* disc = nullptr;
+    test_->MakeDisc(id.s, matchedTrack, full ? 1 : 0, &disc);
+    return disc;
+}
+
+IPoltTag* StandIn::NewTag() {
+    auto getObject = GetObjectEntry(library_);
+    IPoltTag* tag = nullptr;
+    getObject(CLSID_PoltTag, IPoltTag::iid, reinterpret_cast<void**>(&tag));
+    return tag;
+}
+
+std::u16string TagText(IPoltTag* tag, HRESULT (IPoltTag::*get)(BSTR*)) {
+    Bstr text;
+    (tag->*get)(&text);
+    return text.str();
+}
+
+void SetTagText(IPoltTag* tag, HRESULT (IPoltTag::*put)(BSTR), const char16_t* text) {
+    Bstr value(text);
+    (tag->*put)(value.s);
+}

@@ -107,17 +107,14 @@ void CFolderPathWalker::BuildShortPath(OLECHAR* buffer, size_t size) {
     if (!buffer || size == 0) return;
     buffer[0] = 0;
     size_t length = 0;
+    // A piece goes in with its separator or not at all, so no separator is left dangling.
     auto append = [&](const OLECHAR* piece) {
         const size_t n = WcsLen(piece);
-        if (length > 0) {
-            if (!(length + 1 + 1 < size)) return;
-            buffer[length++] = separator_;
-            buffer[length] = 0;
-        }
-        if (length + 1 + n < size) {
-            WcsCopy(buffer + length, size - length, piece);
-            length += n;
-        }
+        const size_t separator = length > 0 ? 1 : 0;
+        if (length + separator + 1 + n >= size) return;
+        if (separator) buffer[length++] = separator_;
+        WcsCopy(buffer + length, size - length, piece);
+        length += n;
     };
     while (const OLECHAR* folder = NextFolder()) append(folder);
     if (fileName_) append(fileName_);

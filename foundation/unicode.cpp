@@ -370,8 +370,9 @@ size_t CodePointToUtf8(uint32_t codePoint, char* bytes) {
     return n;
 }
 
-PlatformError PutUtf16Unit(char16_t unit, void* output, size_t capacity, size_t* size, int swap) {
+PlatformError PutUtf16Unit(uint32_t unit, void* output, size_t capacity, size_t* size, int swap) {
     if (!size) return kBadArgument;
+    if (unit > 0xFFFF) return kRange;
     if (output) {
         if (capacity < *size || capacity - *size < 2) return kNoRoom;
         uint16_t u = static_cast<uint16_t>(unit);

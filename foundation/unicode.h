@@ -47,7 +47,8 @@ PlatformError EncodeLatin1Char(uint32_t codePoint, uint8_t* byte);
 size_t CodePointToUtf8(uint32_t codePoint, char* bytes);
 
 // ---- Output helpers: add to *size and, with an output, store within capacity or fail with no room ----
-PlatformError PutUtf16Unit(char16_t unit, void* output, size_t capacity, size_t* size, int swap);
+// PutUtf16Unit refuses a value above 0xFFFF as out of range.
+PlatformError PutUtf16Unit(uint32_t unit, void* output, size_t capacity, size_t* size, int swap);
 PlatformError PutUtf32Unit(uint32_t unit, void* output, size_t capacity, size_t* size, int swap);
 PlatformError PutBytes(const void* bytes, size_t count, void* output, size_t capacity, size_t* size);
 // Units before the first zero unit.

@@ -141,6 +141,27 @@ TEST(Converters, OutputRoomAndArguments) {
     EXPECT_EQ(Utf16ToUtf8(nullptr, 2, out, &size, 0), kBadArg);
 }
 
+TEST(Converters, OutputHelpersCountAndGuardRoom) {
+    uint8_t out[4] = {};
+    size_t size = 0;
+    EXPECT_EQ(PutUtf16Unit(0x1234, nullptr, 0, &size, 0), 0u);  // counting only
+    EXPECT_EQ(size, 2u);
+    size = 0;
+    EXPECT_EQ(PutUtf16Unit(0x1234, out, 4, &size, HostNeedsByteSwap()), 0u);
+    EXPECT_EQ(PutUtf16Unit(0x10000, out, 4, &size, 0), kRange);  // not a single unit
+    EXPECT_EQ(PutUtf16Unit(0xABCD, out, 3, &size, 0), kNoRoom);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(PutBytes("xy", 2, out, 4, &size), 0u);
+    EXPECT_EQ(PutBytes("z", 1, out, 4, &size), kNoRoom);
+    EXPECT_EQ(Bytes(out, out + 4), (Bytes{0x12, 0x34, 'x', 'y'}));
+    size = 0;
+    EXPECT_EQ(PutUtf32Unit(0x1F600, out, 4, &size, HostNeedsByteSwap()), 0u);  // big-endian
+    EXPECT_EQ(Bytes(out, out + 4), (Bytes{0x00, 0x01, 0xF6, 0x00}));
+    EXPECT_EQ(PutUtf32Unit(1, out, 4, &size, 0), kNoRoom);
+    EXPECT_EQ(Utf16Len(u"abc"), 3u);
+    EXPECT_EQ(Utf32Len(U"\U0001F600"), 1u);
+}
+
 TEST(Converters, RoundTripThroughEveryForm) {
     const std::u32string text = U"a\u00e9\u07ff\u0800\ufffd\U00010000\U0001F600\U0010FFFF";
     std::string utf8;

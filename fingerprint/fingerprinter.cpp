@@ -1,0 +1,386 @@
+// CPoltFonolixFingerprinter: WAV files or streamed PCM in, fingerprint objects out, and the
+// fingerprint's transport form ("TWFP" tagged text) both ways.
+#include "fingerprint/fingerprinter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "fingerprint/fingerprint.h"
+#include "fingerprint/fp_config.h"
+#include "fingerprint/fp_session.h"
+#include "fingerprint/wav_source.h"
+#include "foundation/memory.h"
+#include "foundation/tagged_text.h"
+#include "foundation/xml_parser.h"
+#include "foundation/xml_tree.h"
+#include "module/module_lock.h"
+#include "platform/bstr.h"
+#include "platform/text.h"
+#include "platform/typeinfo.h"
+
+namespace {
+
+constexpr LONG kMaxSampleRate = 768000;
+
+// The fingerprint query document that FingerprintSerialize fills.
+constexpr char kQueryDocument[] =
+    "<TWFPX_FP_QUERY VERSION=\"1.0\">"
+    "<ALGORITHM><NAME>Sorvandelle</NAME><VERSION>1.1</VERSION><QUERY>Sorvandelle&quot;1.1</QUERY></ALGORITHM>"
+    "<FP_BLOCKS><FP_BLOCK TYPE=\"SIGNED_INT_16\" COUNT=\"30\" ENCODING=\"ASCII\" SEPARATOR=\" \">0</FP_BLOCK>"
+    "</FP_BLOCKS></TWFPX_FP_QUERY>";
+
+constexpr char kFingerprintTemplateHead[] = "<FINGERPRINT ALG=\"";
+constexpr char kFingerprintTemplateMid[] = "\" VERSION=\"";
+constexpr char kFingerprintTemplateData[] =
+    "\">\t<DATA TYPE=\"SIGNED_INT_16\" COUNT=\"30\" ENCODING=\"ASCII\" SEPARATOR=\" \">";
+constexpr char kFingerprintTemplateTail[] = "</DATA></FINGERPRINT>";
+
+// Text in the thread's ANSI code page; false when the text is NULL or cannot be converted.
+bool ToAnsi(const char16_t* text, std::string* out) {
+    out->clear();
+    if (!text) return false;
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return false;
+    out->resize(static_cast<size_t>(n));
+    if (WideCharToMultiByte(CP_ACP, 0, text, -1, out->data(), n, nullptr, nullptr) != n) return false;
+    out->resize(static_cast<size_t>(n - 1));
+    return true;
+}
+
+BSTR FromAnsi(const char* text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0) return nullptr;
+    BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(n - 1));
+    if (out) MultiByteToWideChar(CP_ACP, 0, text, -1, out, n);
+    return out;
+}
+
+// Values put into the FINGERPRINT template are escaped, so that any text reads back as itself.
+std::string EscapeForXml(const char* s, bool attribute) {
+    std::string out;
+    for (; *s; ++s) {
+        switch (*s) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += attribute ? "&quot;" : "\""; break;
+            case '\'': out += attribute ? "&apos;" : "'"; break;
+            default: out += *s;
+        }
+    }
+    return out;
+}
+
+struct XmlTree {
+    XmlNode* root = nullptr;
+    ~XmlTree() { XmlFreeTree(&root); }
+};
+
+struct MemText {
+    char* text = nullptr;
+    ~MemText() {
+        if (text) MemFree(text);
+    }
+};
+
+extern const DispatchTable kFingerprinterTable;
+
+class CPoltFonolixFingerprinter final : public platform::DispatchImpl<IPoltFonolixFingerprinter2, kFingerprinterTable> {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IidOf<IUnknown>() || riid == IidOf<IPoltFonolixFingerprinter>() ||
+            riid == IidOf<IPoltFonolixFingerprinter2>()) {
+            *ppv = static_cast<IPoltFonolixFingerprinter2*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    STDMETHODIMP GetSetting(BSTR name, BSTR* pVal) override;
+    STDMETHODIMP SetSetting(BSTR, BSTR) override { return S_OK; }
+    STDMETHODIMP GetFileFingerprint(BSTR Filename, IPoltFonolixFingerprint** pVal) override;
+    STDMETHODIMP BeginAudioStream(LONG sample_rate, LONG sample_bits, LONG channel_count) override;
+    STDMETHODIMP WriteAudioData(void* buffer, LONG length) override {
+        LONG complete = 0;
+        HRESULT hr = WriteAudioData2(buffer, length, &complete);
+        if (FAILED(hr)) return hr;
+        return complete == 1 ? S_FALSE : S_OK;
+    }
+    STDMETHODIMP EndAudioStream(IPoltFonolixFingerprint** pVal) override;
+    STDMETHODIMP WriteAudioData2(void* buffer, LONG length, LONG* b_complete) override;
+    STDMETHODIMP FingerprintSerialize(IPoltFonolixFingerprint* pFingerprint, BSTR* pSerialized) override;
+    STDMETHODIMP FingerprintDeserialize(BSTR serialized, IPoltFonolixFingerprint** ppFingerprint) override;
+
+private:
+    ULONG refs_ = 0;
+    std::unique_ptr<FingerprintSession> session_;
+    ModuleLockHolder module_lock_;
+};
+
+STDMETHODIMP CPoltFonolixFingerprinter::GetSetting(BSTR name, BSTR* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    if (!name) return POLTFonolix_UnknownSetting;
+    std::string alg = GetAlgorithmName(), ver = GetAlgorithmVersion();
+    std::u16string alg16(alg.begin(), alg.end()), ver16(ver.begin(), ver.end());
+    const struct {
+        const char16_t* name;
+        const char16_t* answer;
+    } settings[] = {
+        {u"algorithm_name", alg16.c_str()}, {u"algorithm_version", ver16.c_str()}, {u"is_fixed_length", u"true"},
+        {u"fixed_length", u"14210"},        {u"is_unlimited_length", u"false"},
+    };
+    for (const auto& s : settings) {
+        // Equal ignoring case: same length, and the whole name matches as a suffix.
+        if (SysStringLen(name) != std::char_traits<char16_t>::length(s.name) || !EndsWithNoCase(name, s.name)) continue;
+        *pVal = SysAllocString(s.answer);
+        return *pVal ? S_OK : E_OUTOFMEMORY;
+    }
+    return POLTFonolix_UnknownSetting;
+}
+
+STDMETHODIMP CPoltFonolixFingerprinter::BeginAudioStream(LONG sample_rate, LONG sample_bits, LONG channel_count) {
+    session_.reset();
+    if (sample_rate <= 0 || sample_rate > kMaxSampleRate || sample_bits < 0 || channel_count < 0)
+        return POLTFonolix_UnsupportedAudioFormat;
+    FpStatus status = FP_STATUS_OK;
+    session_.reset(new (std::nothrow) FingerprintSession(static_cast<uint32_t>(sample_rate),
+                                                         static_cast<uint32_t>(sample_bits),
+                                                         static_cast<uint32_t>(channel_count), nullptr, &status));
+    if (!session_) return E_OUTOFMEMORY;
+    if (status == FP_STATUS_OK) return S_OK;
+    return status == FP_STATUS_BAD_ARGUMENT ? POLTFonolix_UnsupportedAudioFormat : E_FAIL;
+}
+
+STDMETHODIMP CPoltFonolixFingerprinter::WriteAudioData2(void* buffer, LONG length, LONG* b_complete) {
+    if (!session_) return E_FAIL;
+    if (!b_complete) return E_POINTER;
+    if (length < 0) return E_INVALIDARG;
+    FpStatus st = session_->Write(buffer, static_cast<uint32_t>(length));
+    if (st == FP_STATUS_COMPLETE) {
+        *b_complete = 1;
+        return S_OK;
+    }
+    if (st == FP_STATUS_OK) {
+        *b_complete = 0;
+        return S_OK;
+    }
+    return E_FAIL;
+}
+
+STDMETHODIMP CPoltFonolixFingerprinter::EndAudioStream(IPoltFonolixFingerprint** pVal) {
+    if (!session_) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    if (session_->IsComplete() != FP_STATUS_COMPLETE) return E_FAIL;
+    const char* text = nullptr;
+    uint32_t length = 0;
+    FpStatus st = session_->GetDocument(&text, &length);
+    if (st == FP_STATUS_NO_MEMORY) return E_OUTOFMEMORY;
+    if (st == FP_STATUS_NOT_READY) return POLTFonolix_FPNotAcquired;
+    if (st != FP_STATUS_OK) return E_FAIL;
+    IPoltFonolixFingerprint* fp = nullptr;
+    HRESULT hr = CreateFingerprintObject(IidOf<IPoltFonolixFingerprint>(), reinterpret_cast<void**>(&fp));
+    if (FAILED(hr)) return hr;
+    hr = fp->SetFPData(const_cast<char*>(text), static_cast<LONG>(length));
+    if (FAILED(hr)) {
+        fp->Release();
+        return hr;
+    }
+    *pVal = fp;
+    return S_OK;
+}
+
+STDMETHODIMP CPoltFonolixFingerprinter::GetFileFingerprint(BSTR Filename, IPoltFonolixFingerprint** pVal) {
+    if (!pVal) return E_POINTER;
+    std::unique_ptr<AudioSource> source(CreateAudioSourceForFile(Filename));
+    if (!source) return POLTFonolix_UnsupportedFileFormat;
+    HRESULT hr = source->Rewind();
+    if (SUCCEEDED(hr) && !source->IsLinearPcm()) hr = POLTFonolix_UnsupportedAudioFormat;
+    if (SUCCEEDED(hr)) {
+        hr = BeginAudioStream(static_cast<LONG>(source->GetSampleRate()), static_cast<LONG>(source->GetSampleSize()),
+                              static_cast<LONG>(source->GetChannels()));
+    }
+    // The engine takes whole frames only; a frame split across two reads waits for its rest.
+    const uint64_t frame = static_cast<uint64_t>(source->GetChannels()) * source->GetSampleSize() / 8;
+    std::vector<uint8_t> pending;
+    while (SUCCEEDED(hr)) {
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        hr = source->Read(&data, &length);
+        if (FAILED(hr)) break;
+        if (length == 0) {
+            hr = EndAudioStream(pVal);
+            break;
+        }
+        const uint8_t* write = data;
+        size_t count = length;
+        if (frame > 1) {
+            try {
+                pending.insert(pending.end(), data, data + length);
+            } catch (const std::bad_alloc&) {
+                hr = E_OUTOFMEMORY;
+                break;
+            }
+            count = static_cast<size_t>(pending.size() / frame * frame);
+            if (count == 0) continue;
+            write = pending.data();
+        }
+        hr = WriteAudioData(const_cast<uint8_t*>(write), static_cast<LONG>(count));
+        if (frame > 1) pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+        if (hr == S_FALSE) {
+            hr = EndAudioStream(pVal);
+            break;
+        }
+    }
+    return hr;
+}
+
+STDMETHODIMP CPoltFonolixFingerprinter::FingerprintSerialize(IPoltFonolixFingerprint* pFingerprint, BSTR* pSerialized) {
+    if (!pFingerprint) return E_INVALIDARG;
+    if (!pSerialized) return E_POINTER;
+    *pSerialized = nullptr;
+    platform::BStr type, version, signature;
+    HRESULT hr = pFingerprint->get_Type(type.Out());
+    if (SUCCEEDED(hr)) hr = pFingerprint->get_Version(version.Out());
+    if (SUCCEEDED(hr)) hr = pFingerprint->get_Signature(signature.Out());
+    if (FAILED(hr)) return hr;
+
+    XmlTree doc;
+    if (XmlParseStr(kQueryDocument, &doc.root) != PLAT_OK) return E_FAIL;
+    std::string type_a, version_a, signature_a;
+    // A text that could never be read back (a part missing or not convertible) is refused.
+    if (!ToAnsi(type.Get(), &type_a) || !ToAnsi(version.Get(), &version_a) || !ToAnsi(signature.Get(), &signature_a) ||
+        type_a.empty() || version_a.empty() || signature_a.empty())
+        return E_FAIL;
+    if (XmlSetPathValue(doc.root, "FP_BLOCKS/FP_BLOCK", signature_a.c_str(), 0) != PLAT_OK ||
+        XmlSetPathValue(doc.root, "ALGORITHM/NAME", type_a.c_str(), 0) != PLAT_OK ||
+        XmlSetPathValue(doc.root, "ALGORITHM/VERSION", version_a.c_str(), 0) != PLAT_OK)
+        return E_FAIL;
+    std::string query = type_a + "\"" + version_a;
+    if (XmlSetPathValue(doc.root, "ALGORITHM/QUERY", query.c_str(), 0) != PLAT_OK) return E_FAIL;
+
+    MemText tagged;
+    if (XmlToTaggedText("TWFP", doc.root, &tagged.text) != PLAT_OK || !tagged.text) return E_FAIL;
+    if (*tagged.text) {
+        *pSerialized = FromAnsi(tagged.text);
+        if (!*pSerialized) return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CPoltFonolixFingerprinter::FingerprintDeserialize(BSTR serialized, IPoltFonolixFingerprint** ppFingerprint) {
+    if (!serialized) return E_INVALIDARG;
+    if (!ppFingerprint) return E_POINTER;
+    *ppFingerprint = nullptr;
+    std::string text;
+    if (!ToAnsi(serialized, &text)) return E_FAIL;
+    XmlTree doc;
+    if (TaggedTextToXml("TWFP", text.c_str(), &doc.root) != PLAT_OK || !doc.root) return E_FAIL;
+    const char* signature = XmlGetChildPathValue(doc.root, "FP_BLOCKS/FP_BLOCK");
+    const char* name = XmlGetChildPathValue(doc.root, "ALGORITHM/NAME");
+    const char* version = XmlGetChildPathValue(doc.root, "ALGORITHM/VERSION");
+    if (!signature || !name || !version) return E_FAIL;
+    std::string document;
+    try {
+        document = std::string(kFingerprintTemplateHead) + EscapeForXml(name, true) + kFingerprintTemplateMid +
+                   EscapeForXml(version, true) + kFingerprintTemplateData + EscapeForXml(signature, false) +
+                   kFingerprintTemplateTail;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    IPoltFonolixFingerprint* fp = nullptr;
+    HRESULT hr = CreateFingerprintObject(IidOf<IPoltFonolixFingerprint>(), reinterpret_cast<void**>(&fp));
+    if (FAILED(hr)) return hr;
+    hr = fp->SetFPData(document.data(), static_cast<LONG>(document.size()));
+    if (FAILED(hr)) {
+        fp->Release();
+        return hr;
+    }
+    *ppFingerprint = fp;
+    return S_OK;
+}
+
+// ---- IDispatch ----------------------------------------------------------------------------------
+
+IPoltFonolixFingerprinter2* Self(void* self) { return static_cast<IPoltFonolixFingerprinter2*>(self); }
+
+HRESULT DispGetSetting(void* self, VARIANT* a, VARIANT* r) {
+    r->vt = VT_BSTR;
+    r->bstrVal = nullptr;
+    return Self(self)->GetSetting(a[0].bstrVal, &r->bstrVal);
+}
+HRESULT DispSetSetting(void* self, VARIANT* a, VARIANT*) { return Self(self)->SetSetting(a[0].bstrVal, a[1].bstrVal); }
+HRESULT ResultFingerprint(HRESULT hr, IPoltFonolixFingerprint* fp, VARIANT* r) {
+    if (SUCCEEDED(hr) && fp) {
+        r->vt = VT_DISPATCH;
+        r->pdispVal = fp;
+    }
+    return hr;
+}
+HRESULT DispGetFileFingerprint(void* self, VARIANT* a, VARIANT* r) {
+    IPoltFonolixFingerprint* fp = nullptr;
+    return ResultFingerprint(Self(self)->GetFileFingerprint(a[0].bstrVal, &fp), fp, r);
+}
+HRESULT DispBeginAudioStream(void* self, VARIANT* a, VARIANT*) {
+    return Self(self)->BeginAudioStream(a[0].lVal, a[1].lVal, a[2].lVal);
+}
+HRESULT DispEndAudioStream(void* self, VARIANT*, VARIANT* r) {
+    IPoltFonolixFingerprint* fp = nullptr;
+    return ResultFingerprint(Self(self)->EndAudioStream(&fp), fp, r);
+}
+HRESULT DispFingerprintSerialize(void* self, VARIANT* a, VARIANT* r) {
+    IPoltFonolixFingerprint* fp = nullptr;
+    if (a[0].pdispVal &&
+        FAILED(a[0].pdispVal->QueryInterface(IidOf<IPoltFonolixFingerprint>(), reinterpret_cast<void**>(&fp))))
+        return DISP_E_TYPEMISMATCH;
+    r->vt = VT_BSTR;
+    r->bstrVal = nullptr;
+    HRESULT hr = Self(self)->FingerprintSerialize(fp, &r->bstrVal);
+    if (fp) fp->Release();
+    return hr;
+}
+HRESULT DispFingerprintDeserialize(void* self, VARIANT* a, VARIANT* r) {
+    IPoltFonolixFingerprint* fp = nullptr;
+    return ResultFingerprint(Self(self)->FingerprintDeserialize(a[0].bstrVal, &fp), fp, r);
+}
+
+// Buffer arguments (WriteAudioData, WriteAudioData2) have no automation type: early-bound only.
+const DispatchMember kFingerprinterMembers[] = {
+    {u"GetSetting", 1, DISPATCH_METHOD, VT_BSTR, 1, {VT_BSTR}, DispGetSetting},
+    {u"SetSetting", 2, DISPATCH_METHOD, VT_EMPTY, 2, {VT_BSTR, VT_BSTR}, DispSetSetting},
+    {u"GetFileFingerprint", 3, DISPATCH_METHOD, VT_DISPATCH, 1, {VT_BSTR}, DispGetFileFingerprint},
+    {u"BeginAudioStream", 4, DISPATCH_METHOD, VT_EMPTY, 3, {VT_I4, VT_I4, VT_I4}, DispBeginAudioStream},
+    {u"EndAudioStream", 6, DISPATCH_METHOD, VT_DISPATCH, 0, {}, DispEndAudioStream},
+    {u"FingerprintSerialize", 8, DISPATCH_METHOD, VT_BSTR, 1, {VT_DISPATCH}, DispFingerprintSerialize},
+    {u"FingerprintDeserialize", 9, DISPATCH_METHOD, VT_DISPATCH, 1, {VT_BSTR}, DispFingerprintDeserialize},
+};
+
+const DispatchTable kFingerprinterTable = {u"IPoltFonolixFingerprinter2", &IPoltFonolixFingerprinter2::iid,
+                                           kFingerprinterMembers,
+                                           sizeof kFingerprinterMembers / sizeof kFingerprinterMembers[0]};
+
+}  // namespace
+
+HRESULT CreateFingerprinterObject(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    auto* obj = new (std::nothrow) CPoltFonolixFingerprinter;
+    if (!obj) return E_OUTOFMEMORY;
+    obj->AddRef();
+    HRESULT hr = obj->QueryInterface(riid, ppv);
+    obj->Release();
+    return hr;
+}

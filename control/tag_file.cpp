@@ -1,6 +1,7 @@
 #include "control/tag_file.h"
 
 #include <sys/stat.h>
+#include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tfile.h>
 #include <taglib/tpropertymap.h>
@@ -32,15 +33,21 @@ TagFileResult ReadTagFile(const std::u16string& filename, TagTexts* texts) {
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0) return TagFileResult::kNotFound;
     if (!S_ISREG(info.st_mode)) return TagFileResult::kUnsupported;
-    TagLib::FileRef ref(path.c_str(), false);
-    if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid()) return TagFileResult::kUnsupported;
+    TagLib::FileRef ref(path.c_str(), true, TagLib::AudioProperties::Fast);
+    // The library takes some non-audio files for audio; a file without sound is not one.
+    if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid() || ref.audioProperties() == nullptr ||
+        ref.audioProperties()->sampleRate() <= 0) {
+        return TagFileResult::kUnsupported;
+    }
     *texts = TagTexts();
     const TagLib::PropertyMap properties = ref.file()->properties();
     for (const auto& [key, values] : properties) {
         if (values.isEmpty()) continue;
         std::u16string name = FromTagString(key);
-        std::u16string value = FromTagString(values.toString("; "));
         std::optional<TagField> field = FieldByPropertyKey(name);
+        // Numbers take the first value; texts keep every value.
+        bool numeric = field && (*field == kTrackNumberText || *field == kDiscNumberText);
+        std::u16string value = FromTagString(numeric ? values.front() : values.toString("; "));
         if (!field) {
             texts->named[FoldText(name)] = value;
         } else if (*field == kTrackNumberText) {

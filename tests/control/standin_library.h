@@ -13,6 +13,7 @@
 #include "idl/polt_control_test.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
+#include "platform/text.h"
 
 namespace standin_test {
 

@@ -124,7 +124,9 @@ TEST_F(ManagerTest, InitializeNeedsTheLookupServiceAndTheDataLists) {
         Ref<IPOLTFonolixManager3> manager(NewManager());
         Ref<IPoltControl> control(standin->NewControl());
         EXPECT_EQ(manager->Initialize(control), c.expected) << c.withheld;
-        EXPECT_EQ(Impl(manager)->LookupLock() != nullptr, c.withheld != STANDIN_OFFER_LOOKUP_LOCK);
+        if (c.withheld != STANDIN_OFFER_DISC_MATCHER) {  // without a lookup service the lock is not asked for
+            EXPECT_EQ(Impl(manager)->LookupLock() != nullptr, c.withheld != STANDIN_OFFER_LOOKUP_LOCK);
+        }
         manager->Shutdown();
     }
     standin->Reset();

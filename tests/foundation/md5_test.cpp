@@ -46,7 +46,7 @@ TEST(Md5, RfcVectors) {
     for (const Vector& v : kRfcVectors) EXPECT_EQ(Digest(v.data), v.digest) << '"' << v.data << '"';
 }
 
-TEST(Md5, PieceByPieceEqualsOneGo) {
+TEST(Md5, IncrementalEqualsOneGo) {
     // Split points around the 64-byte block and the 56-byte padding boundary.
     std::string data;
     for (int i = 0; i < 200; ++i) data.push_back(static_cast<char>(i * 7));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -67,6 +70,31 @@ TEST_F(Random, EmptyPoolIsSeededFromTheSystem) {
     }
     EXPECT_EQ(outputs.size(), 4u);
     EXPECT_EQ(outputs.count(Md5Of(std::string(16, '\0'))), 0u);
+}
+
+TEST_F(Random, TwoProcessesFromOneStateSeedDifferently) {
+    // A seed from a deterministic source (such as an unseeded rand()) would repeat across a fork.
+    const uint8_t zeros[16] = {};
+    ASSERT_EQ(RandomSetFixedSeed(zeros, sizeof zeros), 0u);
+    ASSERT_EQ(RandomClearFixedSeed(), 0u);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        uint8_t bytes[16];
+        bool ok = RandomBytes(bytes, sizeof bytes) == 0 && write(pipeEnds[1], bytes, sizeof bytes) == 16;
+        _exit(ok ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string mine = Take(16);
+    std::string theirs(16, '\0');
+    EXPECT_EQ(read(pipeEnds[0], theirs.data(), 16), 16);
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(mine, theirs);
 }
 
 TEST_F(Random, ArgumentErrors) {

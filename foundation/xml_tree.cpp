@@ -387,7 +387,8 @@ void XmlFreeAttr(XmlAttr* attribute) {
 
 PlatformError XmlAppendAttr(XmlNode* node, XmlAttr* attribute) {
     if (node == nullptr || attribute == nullptr || attribute->name == nullptr) return kBadArgument;
-    XmlFreeAttr(UnlinkAttr(node, attribute->name, Length(attribute->name)));
+    XmlAttr* old = UnlinkAttr(node, attribute->name, Length(attribute->name));
+    if (old != attribute) XmlFreeAttr(old);  // re-appending an attribute the node holds just moves it
     XmlAttr** link = &node->attributes;
     while (*link != nullptr) link = &(*link)->next;
     attribute->next = nullptr;

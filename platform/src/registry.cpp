@@ -187,7 +187,7 @@ bool ParseUnsigned(const std::string& s, unsigned long long max, unsigned long l
     for (char c : s) {
         if (c < '0' || c > '9') return false;
         unsigned d = static_cast<unsigned>(c - '0');
-        if (r > (max - d) / 10) return false;
+        if (d > max || r > (max - d) / 10) return false;
         r = r * 10 + d;
     }
     *v = r;

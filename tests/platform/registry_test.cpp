@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "test_util.h"
+
+namespace {
+
+class Registry : public testutil::RegistryFixture {
+protected:
+    static LONG SetText(HKEY key, const char16_t* name, const std::u16string& value) {
+        return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+    }
+    static std::u16string GetText(HKEY key, const char16_t* name, LONG* rc = nullptr) {
+        char16_t buf[512] = {};
+        DWORD size = sizeof buf;
+        DWORD type = 0;
+        LONG r = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+        if (rc) *rc = r;
+        return r == ERROR_SUCCESS ? std::u16string(buf) : std::u16string();
+    }
+    static bool Exists(HKEY root, const char16_t* path) {
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(root, path, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+        RegCloseKey(k);
+        return true;
+    }
+};
+
+TEST_F(Registry, PredefinedKeysHaveSignExtendedValues) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(HKEY_CLASSES_ROOT), 0xFFFFFFFF80000000ull);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(HKEY_CURRENT_USER), 0xFFFFFFFF80000001ull);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(HKEY_LOCAL_MACHINE), 0xFFFFFFFF80000002ull);
+}
+
+TEST_F(Registry, CreateSetQueryAndReopen) {
+    HKEY key = nullptr;
+    DWORD disp = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{1}\\InprocServer32", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, &disp),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disp, REG_CREATED_NEW_KEY);
+    ASSERT_EQ(SetText(key, nullptr, u"/opt/lib/libX.so"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, u"ThreadingModel", u"both"), ERROR_SUCCESS);
+    DWORD flags = 0x400;
+    ASSERT_EQ(RegSetValueExW(key, u"Flags", 0, REG_DWORD, reinterpret_cast<BYTE*>(&flags), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    // A second open (names compare case-insensitively) sees what the file holds.
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"clsid\\{1}\\inprocserver32", 0, nullptr, 0, KEY_READ, nullptr,
+                              &key, &disp),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disp, REG_OPENED_EXISTING_KEY);
+    EXPECT_EQ(GetText(key, u""), u"/opt/lib/libX.so");
+    EXPECT_EQ(GetText(key, u"threadingmodel"), u"both");
+    DWORD type = 0, value = 0, size = sizeof value;
+    ASSERT_EQ(RegQueryValueExW(key, u"Flags", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(value, 0x400u);
+    LONG rc;
+    GetText(key, u"Missing", &rc);
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+    EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, u"CLSID"));  // roots are separate trees
+}
+
+TEST_F(Registry, QuerySizesAndShortBuffers) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Test", &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, u"v", u"hello"), ERROR_SUCCESS);
+    DWORD size = 0;
+    ASSERT_EQ(RegQueryValueExW(key, u"v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 12u);
+    char16_t small[3];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExW(key, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 12u);
+    EXPECT_EQ(RegQueryValueExW(key, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(small), nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AnyUtf16RoundTrips) {
+    const std::u16string name = {u'k', u' ', u'%', u':', 0x00E9, 0xD83D, 0xDE00, u'\t'};
+    const std::u16string text = {u'a', 0, u'%', u'\n', 0xDC00, u'"', u'z'};  // embedded NUL, lone surrogate
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, name.c_str(), &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                             static_cast<DWORD>(text.size() * 2)),
+              ERROR_SUCCESS);
+    std::vector<BYTE> blob = {0, 1, 0xFF, 0x80, 7};
+    ASSERT_EQ(RegSetValueExW(key, u"blob", 0, REG_BINARY, blob.data(), 5), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    char16_t buf[16];
+    DWORD size = sizeof buf;
+    ASSERT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(buf, size / 2), text);
+    BYTE got[8];
+    size = sizeof got;
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueExW(key, u"blob", nullptr, &type, got, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(std::vector<BYTE>(got, got + size), blob);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, EnumerateAndDeleteTree) {
+    HKEY key = nullptr;
+    for (const char16_t* path : {u"App\\b", u"App\\A\\deep\\deeper", u"App\\c"}) {
+        ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, path, &key), ERROR_SUCCESS);
+        SetText(key, nullptr, u"x");
+        RegCloseKey(key);
+    }
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"App", 0, KEY_READ, &key), ERROR_SUCCESS);
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+        char16_t name[32];
+        DWORD len = 32;
+        LONG rc = RegEnumKeyExW(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        EXPECT_EQ(len, std::u16string(name).size());
+        names.emplace_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"b", u"c"}));
+    char16_t tiny[1];
+    DWORD len = 1;
+    EXPECT_EQ(RegEnumKeyExW(key, 0, tiny, &len, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+
+    EXPECT_EQ(RegDeleteKeyW(key, u"A"), ERROR_ACCESS_DENIED);  // has subkeys
+    EXPECT_EQ(RegDeleteKeyW(key, u"b"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(key, u"b"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteTreeW(key, u"a"), ERROR_SUCCESS);
+    EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, u"App\\A\\deep"));
+    EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, u"App\\c"));
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"App"), ERROR_SUCCESS);
+    // The open handle now names a deleted key.
+    EXPECT_EQ(SetText(key, u"v", u"x"), ERROR_KEY_DELETED);
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"App"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(uintptr_t{0x1234})), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, DeleteValueAndEnumerateValues) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"V", &key), ERROR_SUCCESS);
+    SetText(key, u"one", u"1");
+    SetText(key, u"two", u"2");
+    EXPECT_EQ(RegDeleteValueW(key, u"ONE"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"one"), ERROR_FILE_NOT_FOUND);
+    char16_t name[8];
+    DWORD len = 8;
+    ASSERT_EQ(RegEnumValueW(key, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"two");
+    len = 8;
+    EXPECT_EQ(RegEnumValueW(key, 1, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, NarrowFormsConvertFromTheAnsiCodePage) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Caf\xE9", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "name", 0, REG_SZ, reinterpret_cast<const BYTE*>("\x80uro"), 5), ERROR_SUCCESS);
+    EXPECT_EQ(GetText(key, u"name"), u"\u20ACuro");
+    RegCloseKey(key);
+    EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, u"Software\\Caf\u00E9"));
+}
+
+TEST_F(Registry, BrokenFileIsRefusedAndKept) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"Keep", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string good = ReadFile();
+    const std::string broken[] = {
+        good.substr(0, good.size() / 2),          // truncated
+        good.substr(0, good.size() - 1),          // last newline lost
+        "garbage\n",
+        good + "K 0 :Extra\n",                    // content after the end line
+        "poltfonolix-registry 1\nK 9 :x\nend 1\n",  // no such root
+        "poltfonolix-registry 1\nK 0 :x%00\nend 1\n",  // bad escape
+    };
+    for (const std::string& bytes : broken) {
+        dir_.Write("registry", bytes);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Keep", 0, KEY_READ, &key), ERROR_BADDB);
+        EXPECT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"Other", &key), ERROR_BADDB);
+        EXPECT_EQ(ReadFile(), bytes);  // a write does not replace a file it cannot read
+    }
+    dir_.Write("registry", good);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Keep", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, MissingOrEmptyFileIsAnEmptyRegistry) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Nothing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    dir_.Write("registry", "");
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Nothing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"Now", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kKeys = 40;
+    auto writer = [](const char16_t* prefix) {
+        for (int i = 0; i < kKeys; ++i) {
+            std::u16string path = std::u16string(u"Race\\") + prefix + static_cast<char16_t>(u'A' + i % 26) +
+                                  static_cast<char16_t>(u'a' + i / 26);
+            HKEY key = nullptr;
+            if (RegCreateKeyW(HKEY_CLASSES_ROOT, path.c_str(), &key) != ERROR_SUCCESS) return false;
+            RegCloseKey(key);
+        }
+        return true;
+    };
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(writer(u"child") ? 0 : 1);
+    EXPECT_TRUE(writer(u"parent"));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    HKEY race = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Race", 0, KEY_READ, &race), ERROR_SUCCESS);
+    DWORD count = 0;
+    char16_t name[32];
+    for (;; ++count) {
+        DWORD len = 32;
+        if (RegEnumKeyExW(race, count, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    }
+    EXPECT_EQ(count, 2u * kKeys);
+    RegCloseKey(race);
+}
+
+TEST(RegistryPath, FallsBackToXdgDataHome) {
+    testutil::TempDir dir;
+    unsetenv("PLATFORM_REGISTRY");
+    setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"Xdg", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(access(dir.File("poltfonolix/registry").c_str(), R_OK), 0);
+    unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace

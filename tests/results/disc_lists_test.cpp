@@ -1,0 +1,202 @@
+// List members that compare discs through the component: searches by disc and album, merging without
+// duplicate discs, the waveform check and the full-data retrieval that shares a disc's data.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/process_state.h"
+#include "foundation/memory.h"
+#include "module/exports.h"
+#include "results/fileinfolist.h"
+#include "tests/control/standin_library.h"
+
+namespace standin_test {
+namespace {
+
+class DiscListsTest : public StandInFixture {
+protected:
+    static void SetUpTestSuite() { MemInit(nullptr, nullptr); }
+    void SetUp() override {
+        StandInFixture::SetUp();
+        DllSetPoltHINST(reinterpret_cast<HINSTANCE>(StandInHandle()));
+        DllDisableCOMFallover(TRUE);
+        // Disc comparisons go through the process-wide control, as after a manager's Initialize.
+        control_ = NewControl();
+        ASSERT_TRUE(control_);
+        ProcessState& state = GetProcessState();
+        std::lock_guard<std::mutex> guard(state.mutex);
+        ASSERT_EQ(nullptr, state.control);
+        state.control = control_.Get();
+        state.control->AddRef();
+        CPoltFileInfoList* list = nullptr;
+        ASSERT_EQ(S_OK, CPoltFileInfoList::Create(&list));
+        list_.Attach(list);
+    }
+    void TearDown() override {
+        list_.Reset();
+        {
+            ProcessState& state = GetProcessState();
+            std::lock_guard<std::mutex> guard(state.mutex);
+            if (state.control) state.control->Release();
+            state.control = nullptr;
+        }
+        control_.Reset();
+        DllSetPoltHINST(nullptr);
+        DllDisableCOMFallover(FALSE);
+        StandInFixture::TearDown();
+    }
+
+    CPoltFileInfoList* List() { return static_cast<CPoltFileInfoList*>(list_.Get()); }
+
+    ComPtr<IPoltTag> Tag(const char16_t* title) {
+        auto tag = Create<IPoltTag>(CLSID_PoltTag);
+        tag->put_Title(B(title).Get());
+        return tag;
+    }
+
+    // A record on `album` at `track` (null album: no disc), added to `list`.
+    CPoltFileInfo* Add(IPoltFileInfoList* list, const char16_t* album, LONG track, LONG type = MATCH_TYPE_TXT,
+                       LONG code = FONOLIX_MATCH_EXACT, const char16_t* title = nullptr) {
+        CPoltFileInfo* r = nullptr;
+        CPoltFileInfo::Create(&r);
+        if (album) r->put_Disc(Disc(album, track, 1).Get());
+        r->put_TrackNum(track);
+        r->put_MatchType(type);
+        r->put_FonolixMatchCode(static_cast<PoltFonolixMatchCode>(code));
+        if (title) r->put_Tag(Tag(title).Get());
+        list->AddFileInfo(r);
+        r->Release();
+        return r;
+    }
+
+    static LONG TypeAt(IPoltFileInfoList* list, LONG index) {
+        ComPtr<IPoltFileInfo> info;
+        list->GetFileInfo(index, &info);
+        FonolixMatchType t{};
+        AsOwnFileInfo(info.Get())->get_MatchType(&t);
+        return t;
+    }
+
+    ComPtr<IPoltControl> control_;
+    ComPtr<IPoltFileInfoList> list_;
+};
+
+TEST_F(DiscListsTest, SearchesByDiscAndAlbum) {
+    Add(List(), u"A3", 1);
+    CPoltFileInfo* second = Add(List(), u"A1", 2);
+    EXPECT_EQ(2, List()->IsDiscInList(Disc(u"A1", 2, 0).Get()));
+    EXPECT_EQ(0, List()->IsDiscInList(Disc(u"A1", 3, 0).Get()));  // same album, other track
+    EXPECT_EQ(0, List()->IsDiscInList(Disc(u"A2", 1, 0).Get()));
+    EXPECT_EQ(0, List()->IsDiscInList(nullptr));
+
+    ComPtr<IPoltFileInfo> found;
+    EXPECT_EQ(S_OK, List()->GetFileInfoByDisc(Disc(u"A1", 0, 1).Get(), &found));
+    EXPECT_EQ(second, AsOwnFileInfo(found.Get()));
+    EXPECT_EQ(E_INVALIDARG, List()->GetFileInfoByDisc(nullptr, &found));
+
+    EXPECT_TRUE(List()->IsAlbumInList(u"FIRST LIGHT"));
+    EXPECT_FALSE(List()->IsAlbumInList(u"Compilation Hits"));
+    EXPECT_FALSE(List()->IsAlbumInList(u""));
+}
+
+TEST_F(DiscListsTest, MergingKeepsOneRecordPerDiscTrackWithTheBetterType) {
+    struct Case {
+        LONG firstType, secondType, kept;
+    } cases[] = {{MATCH_TYPE_TXT, MATCH_TYPE_WF, MATCH_TYPE_WF}, {MATCH_TYPE_WF, MATCH_TYPE_TXT, MATCH_TYPE_WF}};
+    for (const Case& c : cases) {
+        ComPtr<IPoltFileInfoList> other;
+        CPoltFileInfoList* raw = nullptr;
+        CPoltFileInfoList::Create(&raw);
+        other.Attach(raw);
+        Add(other.Get(), u"A1", 2, c.firstType);
+        Add(other.Get(), u"A1", 2, c.secondType);
+        Add(other.Get(), u"A3", 1, MATCH_TYPE_TXT, FONOLIX_MATCH_NONE);   // no match: never merged
+        Add(other.Get(), u"A3", 1, MATCH_TYPE_TXT, FONOLIX_MATCH_ERROR);  // likewise
+        Add(other.Get(), nullptr, 0);                                      // no disc
+        CPoltFileInfoList* target = nullptr;
+        CPoltFileInfoList::Create(&target);
+        ASSERT_EQ(S_OK, target->AppendFileInfoListMatchesNoDuplicate(other.Get()));
+        LONG n = 0;
+        target->get_Count(&n);
+        EXPECT_EQ(1, n);
+        EXPECT_EQ(c.kept, TypeAt(target, 1));
+        target->Release();
+    }
+}
+
+TEST_F(DiscListsTest, WaveformCheck) {
+    struct Case {
+        const char* name;
+        LONG recordType;
+        const char16_t* recordTitle;
+        const char16_t* waveformTitle;  // null: the list holds no waveform match
+        LONG expected;
+    } cases[] = {
+        {"nothing to check against", MATCH_TYPE_TXT, u"Dawn", nullptr, 2},
+        {"empty title", MATCH_TYPE_TXT, u"", nullptr, 0},
+        {"a waveform match itself", MATCH_TYPE_WF_HINT, u"", nullptr, 1},
+        {"similar waveform title", MATCH_TYPE_TXT, u"Dawn", u"dawn", 1},
+        {"other waveform title", MATCH_TYPE_TXT, u"Dawn", u"Completely Elsewhere", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPoltFileInfoList* list = nullptr;
+        CPoltFileInfoList::Create(&list);
+        Add(list, u"A1", 1, c.recordType, FONOLIX_MATCH_EXACT, c.recordTitle);
+        if (c.waveformTitle) Add(list, u"A1", 1, MATCH_TYPE_WF, FONOLIX_MATCH_EXACT, c.waveformTitle);
+        LONG result = -1;
+        EXPECT_EQ(S_OK, list->VerifyWFAgainstInfo(1, &result));
+        EXPECT_EQ(c.expected, result);
+        EXPECT_EQ(E_INVALIDARG, list->VerifyWFAgainstInfo(3, &result));
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(E_POINTER, list->VerifyWFAgainstInfo(1, nullptr));
+        list->Release();
+    }
+    CPoltFileInfoList* list = nullptr;
+    CPoltFileInfoList::Create(&list);
+    Add(list, u"A1", 1, MATCH_TYPE_NONE, FONOLIX_MATCH_NONE, u"Dawn");
+    LONG result = -1;
+    EXPECT_EQ(E_FAIL, list->VerifyWFAgainstInfo(1, &result));
+    list->Release();
+}
+
+TEST_F(DiscListsTest, RetrieveDataSharesTheFirstRecordsDisc) {
+    CPoltFileInfo* first = Add(List(), u"A1", 1);
+    CPoltFileInfo* later = Add(List(), u"A1", 3);
+    Add(List(), u"A3", 1);
+    later->put_Filename(B(u"/m/03.mp3").Get());
+    ComPtr<IPoltDisc> laterDisc;
+    later->get_Disc(&laterDisc);
+    List()->SetListMatchCode(LIST_MATCH_ALBUM_SINGLE);
+    ASSERT_EQ(S_OK, List()->RetrieveData(0));
+
+    ComPtr<IPoltDisc> replaced;
+    later->get_Disc(&replaced);
+    EXPECT_NE(laterDisc.Get(), replaced.Get());
+    LONG matched = 0;
+    replaced->get_MatchedTrack(&matched);
+    EXPECT_EQ(3, matched);
+    ComPtr<IPoltTag> tag;
+    later->get_Tag(&tag);
+    ASSERT_TRUE(tag);
+    BStr title;
+    tag->get_Title(title.Out());
+    EXPECT_EQ(u"Dusk", Text(title));
+    ComPtr<IPoltTag> firstTag;
+    first->get_Tag(&firstTag);
+    EXPECT_TRUE(firstTag);
+}
+
+TEST_F(DiscListsTest, RetrieveDataStopsAtADiscWithoutFullData) {
+    ASSERT_EQ(S_OK, test_->SetOption(STANDIN_NEW_DISCS_RETRIEVE, 0));
+    CPoltFileInfo* only = Add(List(), u"A1", 2);
+    List()->SetListMatchCode(LIST_MATCH_TRACK_SINGLE);
+    EXPECT_EQ(E_FAIL, List()->RetrieveData(0));
+    ComPtr<IPoltTag> tag;
+    only->get_Tag(&tag);
+    EXPECT_FALSE(tag);
+}
+
+}  // namespace
+}  // namespace standin_test

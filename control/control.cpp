@@ -25,15 +25,15 @@ std::u16string ReadText(IPoltTag* tag, HRESULT (STDMETHODCALLTYPE IPoltTag::*get
 }
 
 // "A1:3 A2 A3:0" -> disc references; false for an empty id or a bad track.
-bool ParseDiscSpec(const std::u16string& spec, std::vector<DiscRef>* refs) {
+bool ParseDiscList(const std::u16string& text, std::vector<DiscRef>* refs) {
     refs->clear();
     size_t i = 0;
-    while (i < spec.size()) {
-        while (i < spec.size() && spec[i] == u' ') ++i;
-        if (i == spec.size()) break;
-        size_t end = spec.find(u' ', i);
-        std::u16string item = spec.substr(i, end == std::u16string::npos ? std::u16string::npos : end - i);
-        i = end == std::u16string::npos ? spec.size() : end;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == u' ') ++i;
+        if (i == text.size()) break;
+        size_t end = text.find(u' ', i);
+        std::u16string item = text.substr(i, end == std::u16string::npos ? std::u16string::npos : end - i);
+        i = end == std::u16string::npos ? text.size() : end;
         DiscRef ref;
         size_t colon = item.rfind(u':');
         if (colon == std::u16string::npos) {
@@ -437,7 +437,7 @@ STDMETHODIMP StandInTestBase::ScriptAnswer(LONG method, LONG code, BSTR discs) {
         return E_INVALIDARG;
     }
     ScriptedAnswer answer{code, {}};
-    if (!ParseDiscSpec(FromBstr(discs), &answer.discs)) return E_INVALIDARG;
+    if (!ParseDiscList(FromBstr(discs), &answer.discs)) return E_INVALIDARG;
     State::Get().ScriptAnswer(method, std::move(answer));
     return S_OK;
 }
@@ -517,7 +517,7 @@ STDMETHODIMP StandInTestBase::MakeDiscs(BSTR discs, LONG full, IPoltDiscs** list
     if (list == nullptr) return E_POINTER;
     *list = nullptr;
     std::vector<DiscRef> refs;
-    if (!ParseDiscSpec(FromBstr(discs), &refs)) return E_INVALIDARG;
+    if (!ParseDiscList(FromBstr(discs), &refs)) return E_INVALIDARG;
     return MakeCatalogueDiscs(refs, full != 0, list);
 }
 

@@ -69,7 +69,7 @@ enum PoltStandInObject : LONG {
     STANDIN_OBJECT_KIND_COUNT = 13,
 };
 
-// Disc specs (ScriptAnswer, MakeDiscs): blank-separated "albumId" or "albumId:track" items; the track
+// Disc lists as text (ScriptAnswer, MakeDiscs): blank-separated "albumId" or "albumId:track" items; the track
 // is the album position to match (0 or absent: none).
 struct IPoltControlStandInTest : IUnknown {
     POLT_INTERFACE_ID(0x9D50CBC5, 0x83F4, 0x4315, 0x80, 0x81, 0xCA, 0x10, 0xC3, 0x12, 0x50, 0xBF);

@@ -137,25 +137,37 @@ TEST_F(ManagerTest, InitializeNeedsTheLookupServiceAndTheDataLists) {
     EXPECT_FALSE(Impl(manager)->IsInitialized());
 }
 
+LONG LiveObjects(PoltStandInObject kind) {
+    LONG n = 0;
+    StandIn::Get().Test()->GetLiveObjects(kind, &n);
+    return n;
+}
+
 TEST_F(ManagerTest, TwoManagersShareTheProcessState) {
-    Ref<IPoltControl> control(standin->NewControl());
-    Ref<IPOLTFonolixManager3> first(NewManager()), second(NewManager());
-    ASSERT_EQ(first->Initialize(control), S_OK);
-    EXPECT_EQ(CreateObjectCalls(), 3);  // lookup service, lookup lock, data lists
-    ASSERT_EQ(second->Initialize(control), S_OK);
-    EXPECT_EQ(CreateObjectCalls(), 5);  // the data lists are fetched once
+    const LONG allBefore = LiveObjects(STANDIN_OBJECTS_ALL);
+    {
+        Ref<IPoltControl> control(standin->NewControl());
+        Ref<IPOLTFonolixManager3> first(NewManager()), second(NewManager());
+        ASSERT_EQ(first->Initialize(control), S_OK);
+        EXPECT_EQ(CreateObjectCalls(), 3);  // lookup service, lookup lock, data lists
+        ASSERT_EQ(second->Initialize(control), S_OK);
+        EXPECT_EQ(CreateObjectCalls(), 5);  // the data lists are fetched once
 
-    EXPECT_EQ(first->Shutdown(), S_OK);
-    Ref<IPoltControl> still(AcquireProcessControl());
-    EXPECT_EQ(still.p, control.p);
-    Ref<IPoltDataLists> lists(AcquireProcessDataLists());
-    EXPECT_NE(lists.p, nullptr);
-
-    EXPECT_EQ(second->Shutdown(), S_OK);
-    Ref<IPoltControl> gone(AcquireProcessControl());
-    EXPECT_EQ(gone.p, nullptr);
-    Ref<IPoltDataLists> listsGone(AcquireProcessDataLists());
-    EXPECT_EQ(listsGone.p, nullptr);
+        EXPECT_EQ(first->Shutdown(), S_OK);
+        {
+            Ref<IPoltControl> still(AcquireProcessControl());
+            EXPECT_EQ(still.p, control.p);
+            Ref<IPoltDataLists> lists(AcquireProcessDataLists());
+            EXPECT_NE(lists.p, nullptr);
+        }
+        EXPECT_EQ(second->Shutdown(), S_OK);
+        Ref<IPoltControl> gone(AcquireProcessControl());
+        EXPECT_EQ(gone.p, nullptr);
+        Ref<IPoltDataLists> listsGone(AcquireProcessDataLists());
+        EXPECT_EQ(listsGone.p, nullptr);
+    }
+    // A control left by an earlier failed Initialize may have gone too.
+    EXPECT_LE(LiveObjects(STANDIN_OBJECTS_ALL), allBefore) << "every component object was released";
 }
 
 TEST_F(ManagerTest, UnpairedShutdownsDoNotReleaseWhatOthersUse) {

@@ -14,6 +14,7 @@
 #include "idl/manager.h"
 #include "idl/module_ids.h"
 #include "idl/polt_control.h"
+#include "idl/polt_control_test.h"
 
 namespace {
 
@@ -72,6 +73,10 @@ TEST(Host, DrivesTheModuleThroughItsExports) {
     ASSERT_TRUE(getObject && setHinst && canUnload && componentObject);
     ASSERT_EQ(setHinst(reinterpret_cast<HINSTANCE>(component)), S_OK);
 
+    IPoltControlStandInTest* probe = nullptr;
+    ASSERT_EQ(componentObject(CLSID_PoltControlStandInTest, IPoltControlStandInTest::iid,
+                              reinterpret_cast<void**>(&probe)),
+              S_OK);
     IPoltControl* control = nullptr;
     ASSERT_EQ(componentObject(CLSID_POLTControl, IPoltControl::iid, reinterpret_cast<void**>(&control)), S_OK);
 
@@ -149,10 +154,14 @@ TEST(Host, DrivesTheModuleThroughItsExports) {
     EXPECT_EQ(manager->Release(), 0u);
     control->Release();
     EXPECT_EQ(canUnload(), S_OK);
+    LONG live = -1;
+    probe->GetLiveObjects(STANDIN_OBJECTS_ALL, &live);
+    EXPECT_EQ(live, 1) << "only the test object itself is left of the component";
+    probe->Release();
 
     setHinst(nullptr);
     EXPECT_EQ(dlclose(module), 0);
-    EXPECT_EQ(dlclose(component), 0);
+    // The component stays loaded, as hosts keep it: its process-wide state lives until the process ends.
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ char16_t* BeStringAppend(BeString* s, const char16_t* text) {
     return BeStringAppendUnits(s, text, BeStrLen(text));
 }
 
-char16_t* BeStringAppendChar(BeString* s, char16_t unit) {
+char16_t* BeStringAppendCharSlow(BeString* s, char16_t unit) {
     if (!Grow(s, 1)) return nullptr;
     s->units[s->length++] = unit;
     s->units[s->length] = 0;

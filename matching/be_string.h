@@ -20,7 +20,14 @@ char16_t* BeStringInit(BeString* s, const char16_t* text);
 void BeStringFree(BeString* s);
 char16_t* BeStringReserve(BeString* s, size_t n);
 char16_t* BeStringAppend(BeString* s, const char16_t* text);
-char16_t* BeStringAppendChar(BeString* s, char16_t unit);
+char16_t* BeStringAppendCharSlow(BeString* s, char16_t unit);
+// The passes append unit by unit: the common case (room left) stays inline.
+inline char16_t* BeStringAppendChar(BeString* s, char16_t unit) {
+    if ((static_cast<uint32_t>(s->length) + 2) * 2 > s->capacity || !s->units) return BeStringAppendCharSlow(s, unit);
+    s->units[s->length++] = unit;
+    s->units[s->length] = 0;
+    return s->units;
+}
 char16_t* BeStringAppendN(BeString* s, const char16_t* text, size_t n);
 // Appends exactly n units (no 63-unit cap); the passes use it for table texts and copied runs.
 char16_t* BeStringAppendUnits(BeString* s, const char16_t* text, size_t n);

@@ -4,7 +4,7 @@
 
 const CharRecord* LookupCharRecordPair(const char16_t* units, int* consumed) {
     const char16_t first = units[0];
-    if (first != 0 && units[1] != 0) {
+    if (MayStartCharPair(units)) {
         const char16_t second = units[1];
         for (size_t i = 0; i < kCharPairCount; ++i) {
             if (kCharPairs[i].first == first && kCharPairs[i].second == second) {

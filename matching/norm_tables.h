@@ -78,3 +78,11 @@ inline const CharRecord* LookupCharRecord(char16_t unit) {
 // Record of the big-endian unit at units[0], or of the pair units[0..1] when the pair table holds it;
 // *consumed receives 1 or 2. units must be zero-terminated.
 const CharRecord* LookupCharRecordPair(const char16_t* units, int* consumed);
+// True when units[0..1] (big-endian) could be a pair of the pair table: half-width kana from U+FF76 to
+// U+FF8E followed by a half-width sound mark. Lets callers skip the pair search for every other unit.
+inline bool MayStartCharPair(const char16_t* units) {
+    const char16_t first = static_cast<char16_t>((units[0] << 8) | (units[0] >> 8));
+    if (first < 0xFF76 || first > 0xFF8E) return false;
+    const char16_t second = static_cast<char16_t>((units[1] << 8) | (units[1] >> 8));
+    return second == 0xFF9E || second == 0xFF9F;
+}

@@ -30,21 +30,34 @@ void Truncate(BeString* s, size_t length) {
 
 bool Contains(const char16_t* keep, char16_t u) { return keep && BeStrChr(keep, u) != nullptr; }
 
-int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass) {
+// Appends n units; single units and short table texts go in without a library call.
+inline bool AppendUnits(BeString* s, const char16_t* text, size_t n) {
+    if (n <= 4) {
+        for (size_t k = 0; k < n; ++k)
+            if (!BeStringAppendChar(s, text[k])) return false;
+        return true;
+    }
+    return BeStringAppendUnits(s, text, n) != nullptr;
+}
+
+// *symbolsLeft (when given) tells whether a unit of class CHAR_SYMBOL went through unchanged.
+int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass, bool* symbolsLeft = nullptr) {
     Truncate(dst, 0);
+    bool symbols = false;
     bool sep = true;
     size_t i = 0;
     while (src[i]) {
         int consumed = 1;
-        const CharRecord* rec = LookupCharRecordPair(src + i, &consumed);
         const char16_t u = src[i];
+        const CharRecord* rec = MayStartCharPair(src + i) ? LookupCharRecordPair(src + i, &consumed) : RecordOfBe(u);
         bool ok = true;
         if (Contains(keep, u)) {
-            ok = BeStringAppendUnits(dst, src + i, consumed) != nullptr;
+            ok = AppendUnits(dst, src + i, consumed);
             sep = rec->charClass == CHAR_SEPARATOR;
         } else if ((rec->charClass == CHAR_SYMBOL) != symbolPass) {
+            symbols = symbols || rec->charClass == CHAR_SYMBOL;
             if (!(u == kSpace && sep)) {
-                ok = BeStringAppendUnits(dst, src + i, consumed) != nullptr;
+                ok = AppendUnits(dst, src + i, consumed);
                 sep = u == kSpace;
             }
         } else {
@@ -52,7 +65,7 @@ int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symb
             const uint8_t after = ClassOfBe(src[i + consumed]);  // the terminator is a separator
             switch (rec->action) {
                 case ACT_COPY:
-                    ok = BeStringAppendUnits(dst, src + i, consumed) != nullptr;
+                    ok = AppendUnits(dst, src + i, consumed);
                     sep = rec->charClass == CHAR_SEPARATOR;
                     break;
                 case ACT_DROP:
@@ -63,20 +76,20 @@ int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symb
                     break;
                 case ACT_WORD:
                     if (!sep) ok = BeStringAppendChar(dst, kSpace) != nullptr;
-                    ok = ok && BeStringAppendUnits(dst, rec->text, rec->length) && BeStringAppendChar(dst, kSpace);
+                    ok = ok && AppendUnits(dst, rec->text, rec->length) && BeStringAppendChar(dst, kSpace);
                     sep = true;
                     break;
                 case ACT_REPLACE_NEXT_TO_LETTER:
                     if (!sep && (before == CHAR_LETTER || after == CHAR_LETTER)) {
                         const CharRecord* own = RecordOfBe(u);
-                        ok = BeStringAppendUnits(dst, own->text, own->length) != nullptr;
+                        ok = AppendUnits(dst, own->text, own->length);
                         sep = false;
                     }
                     break;
                 case ACT_REPLACE_BETWEEN_LETTERS:
                     if (sep) break;
                     if (before == CHAR_LETTER && after == CHAR_LETTER) {
-                        ok = BeStringAppendUnits(dst, rec->text, rec->length) != nullptr;
+                        ok = AppendUnits(dst, rec->text, rec->length);
                         sep = false;
                     } else {
                         ok = BeStringAppendChar(dst, kSpace) != nullptr;
@@ -91,7 +104,7 @@ int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symb
                     }
                     break;
                 default:  // ACT_REPLACE and any unknown action
-                    ok = BeStringAppendUnits(dst, rec->text, rec->length) != nullptr;
+                    ok = AppendUnits(dst, rec->text, rec->length);
                     sep = false;
                     break;
             }
@@ -100,6 +113,7 @@ int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symb
         i += consumed;
     }
     if (sep && dst->length > 0) Truncate(dst, dst->length - 1);
+    if (symbolsLeft) *symbolsLeft = symbols;
     return 0;
 }
 
@@ -112,7 +126,7 @@ void ElisionPass(BeString* s, bool* ws) {
             while (again) {
                 again = false;
                 for (const WordEntry* e = kElisions; e->text; ++e) {
-                    if (static_cast<size_t>(s->length) - i >= e->length &&
+                    if (static_cast<size_t>(s->length) - i >= e->length && s->units[i] == e->text[0] &&
                         std::memcmp(s->units + i, e->text, e->length * 2) == 0) {
                         BeStringReplace(s, i, e->length, nullptr);  // shrinks in place
                         again = true;
@@ -217,7 +231,26 @@ inline bool MatchesWord(const char16_t* text, size_t remaining, const char16_t* 
            ClassOfBe(text[length]) == CHAR_SEPARATOR;
 }
 
+// Units that start an entry of a table: the words pass tries a table only at such a unit.
+class FirstUnits {
+public:
+    template <class Entry>
+    explicit FirstUnits(const Entry* table) {
+        for (const Entry* e = table; e->text; ++e) bits_[e->text[0] >> 6] |= uint64_t{1} << (e->text[0] & 63);
+    }
+    bool Has(char16_t u) const { return (bits_[u >> 6] >> (u & 63)) & 1; }
+
+private:
+    uint64_t bits_[65536 / 64] = {};
+};
+
+const FirstUnits& FirstUnitsOf(const void* table) {
+    static const FirstUnits roman(kRomanNumerals), special(kSpecialSequences), stop(kStopWords);
+    return table == kRomanNumerals ? roman : table == kSpecialSequences ? special : stop;
+}
+
 int ReplaceWholeWord(const WordReplacement* table, BeString* out, const BeString* in, size_t* cursor, bool* ws) {
+    if (!FirstUnitsOf(table).Has(in->units[*cursor])) return kNoEntry;
     const size_t remaining = static_cast<size_t>(in->length) - *cursor;
     for (const WordReplacement* e = table; e->text; ++e) {
         if (MatchesWord(in->units + *cursor, remaining, e->text, e->length)) {
@@ -231,6 +264,7 @@ int ReplaceWholeWord(const WordReplacement* table, BeString* out, const BeString
 }
 
 int SkipWholeWord(const WordEntry* table, const BeString* in, size_t* cursor, bool* ws) {
+    if (!FirstUnitsOf(table).Has(in->units[*cursor])) return kNoEntry;
     const size_t remaining = static_cast<size_t>(in->length) - *cursor;
     for (const WordEntry* e = table; e->text; ++e) {
         if (MatchesWord(in->units + *cursor, remaining, e->text, e->length)) {
@@ -301,10 +335,13 @@ int NormalizeOnce(const char16_t* source, char16_t** out, const char16_t* keep, 
         BeStringFree(&strings[1]);
         return rc;
     };
-    int rc = FoldPass(&strings[cur], source, keep, false);
+    bool symbolsLeft = true;
+    int rc = FoldPass(&strings[cur], source, keep, false, &symbolsLeft);
     if (rc) return fail(rc);
     if (flags & NORM_ELISIONS) ElisionPass(&strings[cur], &ws);
-    if (flags & NORM_FOLD_SYMBOLS) {
+    // Without a symbol (or a keep-set) the first pass leaves no space the symbol pass would drop, so
+    // that pass would copy the text unchanged.
+    if ((flags & NORM_FOLD_SYMBOLS) && (symbolsLeft || keep)) {
         if ((rc = FoldPass(&strings[1 - cur], strings[cur].units, keep, true))) return fail(rc);
         cur = 1 - cur;
     }
@@ -329,10 +366,11 @@ int NormalizeOnce(const char16_t* source, char16_t** out, const char16_t* keep, 
     return 0;
 }
 
-char16_t* CopyToBigEndian(const char16_t* text) {
+// A big-endian copy of a native text: in `local` when it fits, else on the heap.
+char16_t* CopyToBigEndian(const char16_t* text, char16_t* local, size_t localUnits) {
     size_t n = 0;
     while (text[n]) ++n;
-    auto* copy = static_cast<char16_t*>(std::malloc((n + 1) * 2));
+    auto* copy = n < localUnits ? local : static_cast<char16_t*>(std::malloc((n + 1) * 2));
     if (!copy) return nullptr;
     for (size_t i = 0; i < n; ++i) copy[i] = HostToBe(text[i]);
     copy[n] = 0;
@@ -366,17 +404,19 @@ int NormalizeText(const char16_t* source, char16_t** out, const char16_t* keep, 
 
 int NormalizeTextW(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
     if (!source || !out) return NORM_E_INVALID;
-    char16_t* src = CopyToBigEndian(source);
+    char16_t localSource[256];
+    char16_t localKeep[64];
+    char16_t* src = CopyToBigEndian(source, localSource, 256);
     if (!src) return NORM_E_NOMEM;
     char16_t* keepBe = nullptr;
-    if (keep && !(keepBe = CopyToBigEndian(keep))) {
-        std::free(src);
+    if (keep && !(keepBe = CopyToBigEndian(keep, localKeep, 64))) {
+        if (src != localSource) std::free(src);
         return NORM_E_NOMEM;
     }
     char16_t* result = nullptr;
     const int rc = NormalizeText(src, &result, keepBe, flags);
-    std::free(src);
-    std::free(keepBe);
+    if (src != localSource) std::free(src);
+    if (keepBe != localKeep) std::free(keepBe);
     if (rc == 0) {
         SwapBytes16(result);
         *out = result;

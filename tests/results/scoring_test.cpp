@@ -136,6 +136,26 @@ TEST_F(ScoringTest, ScoringTagFallsBackOnTheWaveformTextsExceptForWaveformMatche
     EXPECT_EQ(u"Me", TextOf(scoring.Get(), &IPoltTag::get_Artist));
 }
 
+TEST_F(ScoringTest, CopyCarriesTheResultButNotTheOwnTag) {
+    Record source, target;
+    ComPtr<IPoltTag> shown = Tag(u"Shown", u"Tag");
+    ComPtr<IPoltDisc> disc = Disc(u"A1", 2, 1);
+    source->put_Tag(shown.Get());
+    source->put_Disc(disc.Get());
+    source->put_OrigTag(Tag(u"Source", u"Own").Get());
+    ComPtr<IPoltTag> targetOwn = Tag(u"Target", u"Own");
+    target->put_OrigTag(targetOwn.Get());
+    ASSERT_EQ(S_OK, source->CopyPropertiesTo(target.p));
+    ComPtr<IPoltTag> tag, own;
+    ComPtr<IPoltDisc> copiedDisc;
+    target->get_Tag(&tag);
+    target->get_OrigTag(&own);
+    target->get_Disc(&copiedDisc);
+    EXPECT_EQ(shown.Get(), tag.Get());
+    EXPECT_EQ(targetOwn.Get(), own.Get());
+    EXPECT_EQ(disc.Get(), copiedDisc.Get());
+}
+
 TEST_F(ScoringTest, ArtistKeyTakesTheFirstWaveformArtistAndKeepsIt) {
     Record r;
     r->put_Tag(Tag(u"", u"Untitled").Get());

@@ -227,7 +227,8 @@ STDMETHODIMP CPoltFonolixFingerprinter::GetFileFingerprint(BSTR Filename, IPoltF
         }
         const uint8_t* write = data;
         size_t count = length;
-        if (frame > 1) {
+        const bool staged = frame > 1 && (!pending.empty() || length % frame != 0);
+        if (staged) {
             try {
                 pending.insert(pending.end(), data, data + length);
             } catch (const std::bad_alloc&) {
@@ -239,7 +240,7 @@ STDMETHODIMP CPoltFonolixFingerprinter::GetFileFingerprint(BSTR Filename, IPoltF
             write = pending.data();
         }
         hr = WriteAudioData(const_cast<uint8_t*>(write), static_cast<LONG>(count));
-        if (frame > 1) pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+        if (staged) pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
         if (hr == S_FALSE) {
             hr = EndAudioStream(pVal);
             break;

@@ -35,16 +35,26 @@ std::vector<float> KaiserFilter(int factor, int half_width, int leading, int len
     return h;
 }
 
-// Eight fixed lanes, combined in a fixed order: the sum does not depend on the buffers' alignment,
-// which a compiler-chosen vector loop (with its peeled head) would.
+// Eight fixed lanes (two 4-wide vectors), combined in a fixed order: the sum does not depend on the
+// buffers' alignment, as a compiler-chosen vector loop with its peeled head would.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 float Dot(const float* a, const float* b, uint32_t n) {
-    float lane[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    Float4 lo = {0, 0, 0, 0}, hi = {0, 0, 0, 0};
     uint32_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k) lane[k] += a[i + k] * b[i + k];
+    for (; i + 8 <= n; i += 8) {
+        lo += Load4(a + i) * Load4(b + i);
+        hi += Load4(a + i + 4) * Load4(b + i + 4);
+    }
     float tail = 0.0f;
     for (; i < n; ++i) tail += a[i] * b[i];
-    return ((lane[0] + lane[4]) + (lane[1] + lane[5])) + ((lane[2] + lane[6]) + (lane[3] + lane[7])) + tail;
+    return ((lo[0] + hi[0]) + (lo[1] + hi[1])) + ((lo[2] + hi[2]) + (lo[3] + hi[3])) + tail;
 }
 
 // A window that straddles the history and the new input is gathered first, so that every output is

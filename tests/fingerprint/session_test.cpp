@@ -87,7 +87,7 @@ TEST(FingerprintSession, ConfigurationDocumentsChangeTheOutput) {
     EXPECT_STREQ(FpXmlGetPathValue(t.root, "FINGERPRINT/VERSION"), "9.9");
     EXPECT_STREQ(FpXmlGetPathValue(t.root, "FINGERPRINT/DATA/TYPE"), "BINARY");
     EXPECT_STREQ(FpXmlGetPathValue(t.root, "FINGERPRINT/DATA/ENCODING"), "Base64");
-    EXPECT_STREQ(FpXmlGetPathValue(t.root, "FINGERPRINT/DATA/COUNT"), "1468");  // 8 + 12 + 8 x 15 x 12
+    EXPECT_STREQ(FpXmlGetPathValue(t.root, "FINGERPRINT/DATA/COUNT"), "1460");  // 8 + 12 + 8 x 15 x 12
     EXPECT_EQ(FpXmlGetPathValue(t.root, "FINGERPRINT/SV_CONFIG/TRAD_SCALING_FACTOR"), nullptr);
     EXPECT_EQ(FpXmlGetPathValue(t.root, "FINGERPRINT/SV_CONFIG/MIN_SIGNAL_WIDTH"), nullptr);
     EXPECT_STREQ(FpXmlGetPathValue(t.root, "FINGERPRINT/SV_CONFIG/SKIP_INITIAL_SILENCE"), "0");
@@ -97,7 +97,7 @@ TEST(FingerprintSession, ConfigurationDocumentsChangeTheOutput) {
     uint8_t* bytes = nullptr;
     size_t n = 0;
     ASSERT_EQ(FpBase64DecodeAlloc(b64, std::strlen(b64), &bytes, &n), 0);
-    EXPECT_EQ(n, 1468u);
+    EXPECT_EQ(n, 1460u);
     FpStatus st;
     FingerprintSession in(44100, 16, 2, "<C><SV_CONFIG><INPUT_FORMAT>Raw</INPUT_FORMAT></SV_CONFIG></C>", &st);
     EXPECT_EQ(in.Write(bytes, static_cast<uint32_t>(n)), FP_STATUS_COMPLETE);

@@ -5,10 +5,9 @@
 
 namespace {
 
-// Filled once by the first walker; two threads filling it at once write the same value.
+// Filled once, by the first walker constructed.
 OLECHAR gUserName[256];
 uint32_t gUserNameLength = 0;
-bool gUserNameFilled = false;
 
 const OLECHAR* const kIgnoredFolders[] = {u"My Music", u"My Documents", u"Documents and Settings"};
 
@@ -30,7 +29,6 @@ void CFolderPathWalker::InitUserName() {
     }
     WcsCopy(gUserName, 256, value);
     gUserNameLength = static_cast<uint32_t>(WcsLen(gUserName));
-    gUserNameFilled = true;
 }
 
 bool CFolderPathWalker::IsIgnoredFolder(const OLECHAR* folder) {
@@ -42,7 +40,9 @@ bool CFolderPathWalker::IsIgnoredFolder(const OLECHAR* folder) {
 }
 
 CFolderPathWalker::CFolderPathWalker(const OLECHAR* path) {
-    if (!gUserNameFilled) InitUserName();
+    // Walkers run on several threads at once: the first fill is guarded so no thread reads a half-made name.
+    static const bool filled = (InitUserName(), true);
+    (void)filled;
     folderPart_[0] = 0;
     if (!path) return;
 

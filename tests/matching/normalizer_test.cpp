@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "matching/be_string.h"
 
@@ -267,6 +270,27 @@ TEST(Utf8Conversion, RejectsWhatTheNormaliserCannotHold) {
     ASSERT_EQ(Utf16BEToUtf8(out, 2, utf8, &m, 1), 0);
     EXPECT_EQ(m, 3u);
     EXPECT_EQ(utf8[0], 0xE2);
+}
+
+}  // namespace
+
+namespace {
+
+// The normaliser keeps no state between calls: threads normalising at once get the single-thread keys.
+TEST(Normalizer, ConcurrentCallsAgree) {
+    std::vector<std::u16string> expected;
+    for (const KeyCase& c : kMatchingCases) expected.push_back(Normalize(c.input).text);
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round)
+                for (size_t i = 0; i < std::size(kMatchingCases); ++i)
+                    if (Normalize(kMatchingCases[i].input).text != expected[i]) ++mismatches;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace

@@ -9,17 +9,6 @@ namespace standin {
 namespace {
 
 template <class T>
-HRESULT CreateAsked(T* object, REFIID riid, void** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (object == nullptr) return E_OUTOFMEMORY;
-    object->AddRef();
-    HRESULT hr = object->QueryInterface(riid, out);
-    object->Release();
-    return hr;
-}
-
-template <class T>
 HRESULT CreateDispatch(T* object, IDispatch** out) {
     if (out == nullptr) return E_POINTER;
     *out = object;
@@ -86,10 +75,6 @@ constexpr const char16_t* kExtDataHeader = u"POLTControl ExtData 1";
 
 // ---- Tag builder ----------------------------------------------------------------------------------
 
-HRESULT TagBuilderObject::Create(REFIID riid, void** out) {
-    return CreateAsked(new (std::nothrow) TagBuilderObject(), riid, out);
-}
-
 void* TagBuilderObject::FindInterface(REFIID riid) {
     if (riid == IidOf<IUnknown>() || riid == IidOf<IDispatch>() || riid == IidOf<IPoltTagBuilder>()) {
         return static_cast<IPoltTagBuilder*>(this);
@@ -114,7 +99,7 @@ STDMETHODIMP TagBuilderObject::BuildTag(IPoltDisc* disc, LONG track, IPoltTag** 
     texts.fields[kTitle] = t->title;
     texts.fields[kTrackNumberText] = Decimal(t->position);
     texts.fields[kIdText] = t->id;
-    return TagObject::Create(false, texts, tag);
+    return TagObject::Create(texts, tag);
 }
 
 // ---- Extended data --------------------------------------------------------------------------------
@@ -192,8 +177,6 @@ bool DeserializeExtData(const std::u16string& text, ExtDataContent* content) {
     *content = std::move(c);
     return true;
 }
-
-HRESULT ExtDataObject::Create(REFIID riid, void** out) { return CreateAsked(new (std::nothrow) ExtDataObject(), riid, out); }
 
 void* ExtDataObject::FindInterface(REFIID riid) {
     if (riid == IidOf<IUnknown>() || riid == IidOf<IDispatch>() || riid == IidOf<IPoltExtData>()) {

@@ -11,16 +11,15 @@
 
 namespace standin {
 
-class TagBuilderObject final : public IPoltTagBuilder, private LiveObject<STANDIN_OBJECT_TAG_BUILDER> {
+class TagBuilderObject final : public IPoltTagBuilder, public ObjectRoot, private LiveObject<STANDIN_OBJECT_TAG_BUILDER> {
     STANDIN_IUNKNOWN
 public:
-    static HRESULT Create(REFIID riid, void** out);
+    TagBuilderObject() = default;
 
     STANDIN_IDISPATCH
     STDMETHODIMP BuildTag(IPoltDisc* disc, LONG track, IPoltTag** tag) override;
 
 private:
-    TagBuilderObject() = default;
     ~TagBuilderObject() = default;
     void* FindInterface(REFIID riid);
 };
@@ -44,10 +43,10 @@ struct ExtDataContent {
 std::u16string SerializeExtData(const ExtDataContent& content);
 bool DeserializeExtData(const std::u16string& text, ExtDataContent* content);
 
-class ExtDataObject final : public IPoltExtData, private LiveObject<STANDIN_OBJECT_EXT_DATA> {
+class ExtDataObject final : public IPoltExtData, public ObjectRoot, private LiveObject<STANDIN_OBJECT_EXT_DATA> {
     STANDIN_IUNKNOWN
 public:
-    static HRESULT Create(REFIID riid, void** out);
+    ExtDataObject() = default;
 
     ExtDataContent Snapshot() const;
 
@@ -64,12 +63,11 @@ private:
     ExtDataContent content_;
     mutable std::mutex mutex_;
 
-    ExtDataObject() = default;
     ~ExtDataObject() = default;
     void* FindInterface(REFIID riid);
 };
 
-class DataListsObject final : public IPoltDataLists, private LiveObject<STANDIN_OBJECT_DATA_LISTS> {
+class DataListsObject final : public IPoltDataLists, public ObjectRoot, private LiveObject<STANDIN_OBJECT_DATA_LISTS> {
     STANDIN_IUNKNOWN
 public:
     static HRESULT Create(IDispatch** out);
@@ -89,7 +87,7 @@ private:
     void* FindInterface(REFIID riid);
 };
 
-class DataListElementObject final : public IPoltDataListElement, private LiveObject<STANDIN_OBJECT_DATA_LIST_ELEMENT> {
+class DataListElementObject final : public IPoltDataListElement, public ObjectRoot, private LiveObject<STANDIN_OBJECT_DATA_LIST_ELEMENT> {
     STANDIN_IUNKNOWN
 public:
     static HRESULT Create(LONG value, IPoltDataListElement** out);
@@ -120,7 +118,7 @@ private:
     LONG depth_ = 0;
 };
 
-class LookupLockObject final : public IPoltLookupLock, private LiveObject<STANDIN_OBJECT_LOOKUP_LOCK> {
+class LookupLockObject final : public IPoltLookupLock, public ObjectRoot, private LiveObject<STANDIN_OBJECT_LOOKUP_LOCK> {
     STANDIN_IUNKNOWN
 public:
     static HRESULT Create(IDispatch** out);

@@ -1,5 +1,5 @@
-// Small pieces every stand-in object shares: the reference count, the IUnknown and IDispatch
-// boilerplate, placeholder slots, and BSTR conversions.
+// Small pieces every stand-in object shares: the IUnknown and IDispatch boilerplate over the
+// platform's object root, placeholder slots, and BSTR conversions.
 #pragma once
 
 #include <atomic>
@@ -8,11 +8,14 @@
 #include "platform/bstr.h"
 #include "platform/com.h"
 #include "platform/comptr.h"
+#include "platform/object_base.h"
 
 namespace standin {
 
 using platform::BStr;
 using platform::ComPtr;
+// Every stand-in object: atomic reference count, usable from any thread.
+using ObjectRoot = platform::ComObjectRoot<platform::AtomicRefCount>;
 
 // Answered only by objects of this library: QueryInterface hands out the implementing object itself
 // (one reference added), so the library can tell its own discs, tags and extended data from others.
@@ -49,27 +52,17 @@ HRESULT OutObject(T* object, T** out) {
 
 }  // namespace standin
 
-// Reference counting and QueryInterface for a class that defines `void* FindInterface(REFIID)`.
-#define STANDIN_IUNKNOWN                                                                           \
-public:                                                                                            \
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {                                \
-        if (ppv == nullptr) return E_POINTER;                                                      \
-        *ppv = FindInterface(riid);                                                                \
-        if (*ppv == nullptr) return E_NOINTERFACE;                                                 \
-        AddRef();                                                                                  \
-        return S_OK;                                                                               \
-    }                                                                                              \
-    STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; } \
-    STDMETHODIMP_(ULONG) Release() override {                                                      \
-        ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;                            \
-        if (left == 0) delete this;                                                                \
-        return left;                                                                               \
-    }                                                                                              \
-                                                                                                   \
-private:                                                                                           \
-    std::atomic<ULONG> refs_{0};                                                                   \
-                                                                                                   \
-public:
+// IUnknown through the platform's object root, answering what `void* FindInterface(REFIID)` finds.
+#define STANDIN_IUNKNOWN                                                  \
+public:                                                                   \
+    POLT_COM_OBJECT_IUNKNOWN()                                            \
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {    \
+        if (ppv == nullptr) return E_POINTER;                             \
+        *ppv = FindInterface(riid);                                       \
+        if (*ppv == nullptr) return E_NOINTERFACE;                        \
+        InternalAddRef();                                                 \
+        return S_OK;                                                      \
+    }
 
 // The stand-in offers no type information: late binding is not supported.
 #define STANDIN_IDISPATCH                                                                                  \

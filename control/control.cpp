@@ -268,17 +268,6 @@ STDMETHODIMP LookupServiceObject::GetLastResultDiscs(IPoltDiscs** discs) { retur
 
 // ---- Control --------------------------------------------------------------------------------------
 
-HRESULT ControlObject::Create(REFIID riid, void** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    auto* control = new (std::nothrow) ControlObject();
-    if (control == nullptr) return E_OUTOFMEMORY;
-    control->AddRef();
-    HRESULT hr = control->QueryInterface(riid, out);
-    control->Release();
-    return hr;
-}
-
 void* ControlObject::FindInterface(REFIID riid) {
     if (riid == IidOf<IUnknown>() || riid == IidOf<IDispatch>() || riid == IidOf<IPoltControl>()) {
         return static_cast<IPoltControl*>(this);
@@ -316,17 +305,6 @@ STDMETHODIMP ControlObject::CreateObject(LONG kind, IDispatch** object) {
 }
 
 // ---- Test object ----------------------------------------------------------------------------------
-
-HRESULT StandInTestObject::Create(REFIID riid, void** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    auto* object = new (std::nothrow) StandInTestObject();
-    if (object == nullptr) return E_OUTOFMEMORY;
-    object->AddRef();
-    HRESULT hr = object->QueryInterface(riid, out);
-    object->Release();
-    return hr;
-}
 
 void* StandInTestObject::FindInterface(REFIID riid) {
     if (riid == IidOf<IUnknown>() || riid == IidOf<IPoltControlStandInTest>()) {

@@ -27,7 +27,7 @@ private:
 HRESULT GetLastDisc(LastAnswer& answer, IPoltDisc** disc);
 HRESULT GetLastDiscs(LastAnswer& answer, IPoltDiscs** discs);
 
-class LookupServiceObject final : public IPoltQueryFactory, private LiveObject<STANDIN_OBJECT_DISC_MATCHER> {
+class LookupServiceObject final : public IPoltQueryFactory, public ObjectRoot, private LiveObject<STANDIN_OBJECT_DISC_MATCHER> {
     STANDIN_IUNKNOWN
 public:
     static HRESULT Create(std::shared_ptr<LastAnswer> answer, IDispatch** out);
@@ -92,10 +92,10 @@ protected:
     ~StandInTestBase() = default;
 };
 
-class ControlObject final : public IPoltControl, public StandInTestBase, private LiveObject<STANDIN_OBJECT_CONTROL> {
+class ControlObject final : public IPoltControl, public StandInTestBase, public ObjectRoot, private LiveObject<STANDIN_OBJECT_CONTROL> {
     STANDIN_IUNKNOWN
 public:
-    static HRESULT Create(REFIID riid, void** out);
+    ControlObject() = default;
 
     STANDIN_IDISPATCH
     STDMETHODIMP get_Version(BSTR* version) override;
@@ -118,19 +118,17 @@ public:
 private:
     const std::shared_ptr<LastAnswer> answer_ = std::make_shared<LastAnswer>();
 
-    ControlObject() = default;
     ~ControlObject() = default;
     void* FindInterface(REFIID riid);
 };
 
 // The test interface on its own (class CLSID_PoltControlStandInTest).
-class StandInTestObject final : public StandInTestBase, private LiveObject<STANDIN_OBJECT_TEST> {
+class StandInTestObject final : public StandInTestBase, public ObjectRoot, private LiveObject<STANDIN_OBJECT_TEST> {
     STANDIN_IUNKNOWN
 public:
-    static HRESULT Create(REFIID riid, void** out);
+    StandInTestObject() = default;
 
 private:
-    StandInTestObject() = default;
     ~StandInTestObject() = default;
     void* FindInterface(REFIID riid);
 };

@@ -11,7 +11,7 @@
 
 namespace standin {
 
-class DiscObject final : public IPoltDiscRetrieve, public IPoltDiscLegacy, private LiveObject<STANDIN_OBJECT_DISC> {
+class DiscObject final : public IPoltDiscRetrieve, public IPoltDiscLegacy, public ObjectRoot, private LiveObject<STANDIN_OBJECT_DISC> {
     STANDIN_IUNKNOWN
 public:
     // A new disc holding `data`, handed out with one reference.
@@ -124,7 +124,7 @@ private:
     void* FindInterface(REFIID riid);
 };
 
-class DiscsObject final : public IPoltDiscs, private LiveObject<STANDIN_OBJECT_DISCS> {
+class DiscsObject final : public IPoltDiscs, public ObjectRoot, private LiveObject<STANDIN_OBJECT_DISCS> {
     STANDIN_IUNKNOWN
 public:
     static HRESULT Create(std::vector<ComPtr<IPoltDisc>> discs, IPoltDiscs** out);
@@ -141,7 +141,7 @@ private:
     void* FindInterface(REFIID riid);
 };
 
-class TrackObject final : public IPoltTrack, private LiveObject<STANDIN_OBJECT_TRACK> {
+class TrackObject final : public IPoltTrack, public ObjectRoot, private LiveObject<STANDIN_OBJECT_TRACK> {
     STANDIN_IUNKNOWN
 public:
     static HRESULT Create(const TrackData& track, IPoltTrack** out);

@@ -6,6 +6,8 @@
 #include "control/control.h"
 #include "control/tag.h"
 #include "foundation/memory.h"
+#include "platform/class_factory.h"
+#include "platform/module_lock.h"
 #include "platform/library.h"
 #include "platform/registry.h"
 
@@ -15,24 +17,28 @@ namespace standin {
 
 namespace {
 
-using Creator = HRESULT (*)(REFIID riid, void** out);
+// Server locks and the objects the factories made; never destroyed, since objects may outlive the
+// library's statics.
+platform::ModuleLockCount& ModuleLock() {
+    static auto* lock = new platform::ModuleLockCount();
+    return *lock;
+}
 
-HRESULT CreateTag(REFIID riid, void** out) { return TagObject::Create(false, riid, out); }
-HRESULT CreateMediaTag(REFIID riid, void** out) { return TagObject::Create(true, riid, out); }
+using FactoryMaker = HRESULT (*)(platform::IModuleLock* lock, IClassFactory** out);
 
 struct ClassEntry {
     const CLSID* clsid;
-    Creator create;
+    FactoryMaker makeFactory;
     const char16_t* description;
 };
 
 const ClassEntry kClasses[] = {
-    {&CLSID_POLTControl, &ControlObject::Create, u"POLTControl Class"},
-    {&CLSID_PoltTag, &CreateTag, u"PoltTag Class"},
-    {&CLSID_PoltMediaTag, &CreateMediaTag, u"PoltMediaTag Class"},
-    {&CLSID_PoltTagBuilder, &TagBuilderObject::Create, u"PoltTagBuilder Class"},
-    {&CLSID_PoltExtData, &ExtDataObject::Create, u"PoltExtData Class"},
-    {&CLSID_PoltControlStandInTest, &StandInTestObject::Create, u"PoltControlStandInTest Class"},
+    {&CLSID_POLTControl, &platform::CreateClassFactory<ControlObject>, u"POLTControl Class"},
+    {&CLSID_PoltTag, &platform::CreateClassFactory<TagObject>, u"PoltTag Class"},
+    {&CLSID_PoltMediaTag, &platform::CreateClassFactory<MediaTagObject>, u"PoltMediaTag Class"},
+    {&CLSID_PoltTagBuilder, &platform::CreateClassFactory<TagBuilderObject>, u"PoltTagBuilder Class"},
+    {&CLSID_PoltExtData, &platform::CreateClassFactory<ExtDataObject>, u"PoltExtData Class"},
+    {&CLSID_PoltControlStandInTest, &platform::CreateClassFactory<StandInTestObject>, u"PoltControlStandInTest Class"},
 };
 
 const ClassEntry* FindClass(REFCLSID clsid) {
@@ -41,32 +47,6 @@ const ClassEntry* FindClass(REFCLSID clsid) {
     }
     return nullptr;
 }
-
-class ClassFactoryObject final : public IClassFactory {
-    STANDIN_IUNKNOWN
-public:
-    explicit ClassFactoryObject(Creator create) : create_(create) {}
-
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        *out = nullptr;
-        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        return create_(riid, out);
-    }
-    STDMETHODIMP LockServer(BOOL lock) override {
-        State::Get().ServerLock(lock != FALSE);
-        return S_OK;
-    }
-
-private:
-    const Creator create_;
-
-    ~ClassFactoryObject() = default;
-    void* FindInterface(REFIID riid) {
-        if (riid == IidOf<IUnknown>() || riid == IidOf<IClassFactory>()) return static_cast<IClassFactory*>(this);
-        return nullptr;
-    }
-};
 
 std::u16string GuidText(REFGUID guid) {
     OLECHAR text[40] = {};
@@ -125,22 +105,24 @@ STANDIN_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** out
     *out = nullptr;
     const ClassEntry* entry = FindClass(clsid);
     if (entry == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new (std::nothrow) ClassFactoryObject(entry->create);
-    if (factory == nullptr) return E_OUTOFMEMORY;
-    factory->AddRef();
-    HRESULT hr = factory->QueryInterface(riid, out);
-    factory->Release();
-    return hr;
+    ComPtr<IClassFactory> factory;
+    HRESULT hr = entry->makeFactory(&ModuleLock(), &factory);
+    return SUCCEEDED(hr) ? factory->QueryInterface(riid, out) : hr;
 }
 
 STANDIN_EXPORT HRESULT DllGetObject(REFCLSID clsid, REFIID riid, void** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     const ClassEntry* entry = FindClass(clsid);
-    return entry ? entry->create(riid, out) : CLASS_E_CLASSNOTAVAILABLE;
+    if (entry == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
+    ComPtr<IClassFactory> factory;
+    HRESULT hr = entry->makeFactory(&ModuleLock(), &factory);
+    return SUCCEEDED(hr) ? factory->CreateInstance(nullptr, riid, out) : hr;
 }
 
-STANDIN_EXPORT HRESULT DllCanUnloadNow() { return State::Get().CanUnload() ? S_OK : S_FALSE; }
+STANDIN_EXPORT HRESULT DllCanUnloadNow() {
+    return ModuleLock().Count() == 0 && State::Get().LiveObjects(STANDIN_OBJECTS_ALL) == 0 ? S_OK : S_FALSE;
+}
 
 STANDIN_EXPORT HRESULT DllRegisterServer() {
     std::u16string path = OwnPath();

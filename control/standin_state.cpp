@@ -164,10 +164,6 @@ LONG State::LiveObjects(LONG kind) const {
     return total;
 }
 
-void State::ServerLock(bool lock) { serverLocks_.fetch_add(lock ? 1 : -1); }
-
-bool State::CanUnload() const { return LiveObjects(STANDIN_OBJECTS_ALL) == 0 && serverLocks_.load() <= 0; }
-
 void State::SetTaken(IPoltDisc* disc, IPoltDiscs* discs) {
     if (disc != nullptr) disc->AddRef();
     if (discs != nullptr) discs->AddRef();

@@ -57,12 +57,10 @@ public:
     std::vector<CallEntry> CallLog() const;
     void ClearCallLog();
 
-    // Live objects, counted by their constructors and destructors; also the module's unload test.
+    // Live objects, counted by their constructors and destructors.
     void ObjectCreated(LONG kind);
     void ObjectDestroyed(LONG kind);
     LONG LiveObjects(LONG kind) const;
-    void ServerLock(bool lock);
-    bool CanUnload() const;
 
     // What the latest TakeResultDisc / TakeResultDiscs received (references held).
     void SetTaken(IPoltDisc* disc, IPoltDiscs* discs);
@@ -86,7 +84,6 @@ private:
     IPoltDisc* takenDisc_ = nullptr;
     IPoltDiscs* takenDiscs_ = nullptr;
     std::atomic<LONG> live_[STANDIN_OBJECT_KIND_COUNT] = {};
-    std::atomic<LONG> serverLocks_{0};
 };
 
 // Counts one live object of `Kind` for as long as it exists.

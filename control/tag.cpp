@@ -15,29 +15,19 @@ std::u16string NamedFieldAlias(const std::u16string& folded) {
 
 }  // namespace
 
-TagObject::TagObject(bool media, bool offerTag2, bool offerFields2)
-    : media_(media), offerTag2_(offerTag2), offerFields2_(offerFields2) {}
+TagObject::TagObject(bool media)
+    : media_(media),
+      offerTag2_(State::Get().Option(STANDIN_NEW_TAGS_TAG2) != 0),
+      offerFields2_(State::Get().Option(STANDIN_NEW_TAGS_FIELDS2) != 0) {}
 
-HRESULT TagObject::Create(bool media, REFIID riid, void** out) {
+HRESULT TagObject::Create(const TagTexts& texts, IPoltTag** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    State& state = State::Get();
-    auto* tag = new (std::nothrow)
-        TagObject(media, state.Option(STANDIN_NEW_TAGS_TAG2) != 0, state.Option(STANDIN_NEW_TAGS_FIELDS2) != 0);
+    auto* tag = new (std::nothrow) TagObject();
     if (tag == nullptr) return E_OUTOFMEMORY;
+    tag->texts_ = texts;
+    *out = static_cast<IPoltTag*>(static_cast<IPoltMediaTag*>(tag));
     tag->AddRef();
-    HRESULT hr = tag->QueryInterface(riid, out);
-    tag->Release();
-    return hr;
-}
-
-HRESULT TagObject::Create(bool media, const TagTexts& texts, IPoltTag** out) {
-    ComPtr<IPoltTag> tag;
-    HRESULT hr = Create(media, IidOf<IPoltTag>(), reinterpret_cast<void**>(&tag));
-    if (FAILED(hr)) return hr;
-    ComPtr<TagObject> own = AsOwn<TagObject>(tag.Get());
-    own->texts_ = texts;
-    *out = tag.Detach();
     return S_OK;
 }
 

@@ -15,15 +15,16 @@ namespace standin {
     STDMETHODIMP get_##name(BSTR* value) override { return GetField(k##name, value); }          \
     STDMETHODIMP put_##name(BSTR value) override { return PutField(k##name, value); }
 
-class TagObject final : public IPoltMediaTag,
+class TagObject : public IPoltMediaTag,
                         public IPoltTag2,
                         public IPoltTagFields2,
-                        private LiveObject<STANDIN_OBJECT_TAG> {
+                        public ObjectRoot, private LiveObject<STANDIN_OBJECT_TAG> {
     STANDIN_IUNKNOWN
 public:
-    // A new ordinary or media tag, asked for `riid`.
-    static HRESULT Create(bool media, REFIID riid, void** out);
-    static HRESULT Create(bool media, const TagTexts& texts, IPoltTag** out);
+    // The second interfaces follow the switches for new tags.
+    explicit TagObject(bool media = false);
+    // A new ordinary tag holding `texts`.
+    static HRESULT Create(const TagTexts& texts, IPoltTag** out);
 
     void SetInterfaces(bool offerTag2, bool offerFields2);
     TagTexts Snapshot() const;
@@ -99,6 +100,9 @@ public:
     STANDIN_RESERVED(45)
     STANDIN_RESERVED(46)
 
+protected:
+    ~TagObject() = default;
+
 private:
     const bool media_;
     bool offerTag2_;
@@ -107,11 +111,18 @@ private:
     std::u16string boundFile_;
     mutable std::mutex mutex_;
 
-    TagObject(bool media, bool offerTag2, bool offerFields2);
-    ~TagObject() = default;
     void* FindInterface(REFIID riid);
     HRESULT GetField(TagField field, BSTR* value);
     HRESULT PutField(TagField field, BSTR value);
+};
+
+// The media tag of WMA and ASF files.
+class MediaTagObject final : public TagObject {
+public:
+    MediaTagObject() : TagObject(true) {}
+
+private:
+    ~MediaTagObject() = default;
 };
 
 #undef STANDIN_TAG_TEXT

@@ -451,9 +451,29 @@ LONG CPoltFileInfoList::GetBatchSize() {
 
 // ---- sorts ----------------------------------------------------------------------------------------
 
+// A bottom-up merge sort whose every access is bounded by the ranges it merges: the comparators read the
+// records afresh, and a record changed by another thread during the sort must not make the sort run off
+// the sequence (the library's unguarded insertion steps assume a consistent order).
 template <class Compare>
 void CPoltFileInfoList::StableSort(Compare before) {
-    std::stable_sort(items_.begin(), items_.end(), before);
+    const size_t n = items_.size();
+    if (n < 2) return;
+    std::vector<VARIANT> buffer(n);
+    std::vector<VARIANT>* from = &items_;
+    std::vector<VARIANT>* to = &buffer;
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            size_t mid = std::min(lo + width, n);
+            size_t hi = std::min(lo + 2 * width, n);
+            size_t i = lo, j = mid, k = lo;
+            // Take from the right only when it goes strictly before the left: equal entries keep their order.
+            while (i < mid && j < hi) (*to)[k++] = before((*from)[j], (*from)[i]) ? (*from)[j++] : (*from)[i++];
+            while (i < mid) (*to)[k++] = (*from)[i++];
+            while (j < hi) (*to)[k++] = (*from)[j++];
+        }
+        std::swap(from, to);
+    }
+    if (from != &items_) items_.swap(buffer);
 }
 
 HRESULT CPoltFileInfoList::SortItemsByTrackNum() {

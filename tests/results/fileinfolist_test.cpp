@@ -537,4 +537,36 @@ TEST_F(FileInfoListTest, CountWaitsForAHeldLock) {
     EXPECT_TRUE(done.load());
 }
 
+// Additions, sorts, score upkeep and record changes from several threads: list first, then record.
+TEST_F(FileInfoListTest, ConcurrentUse) {
+    auto list = MakeList();
+    std::vector<Ref<CPoltFileInfo>> records;
+    for (int i = 0; i < 200; ++i) records.push_back(MakeRecord(u"/m/x.mp3", MATCH_TYPE_TXT, i % 101));
+    list->AddFileInfo(records[0].get());
+    LONG score = 0;
+    list->GetScore(&score);  // the cache is kept up to date from here on
+    std::atomic<bool> stop{false};
+    auto adder = [&](int from) {
+        for (int i = from; i < 200; i += 2) list->AddFileInfo(records[static_cast<size_t>(i)].get());
+    };
+    std::thread a(adder, 2), b(adder, 1);
+    std::thread sorter([&] {
+        while (!stop) {
+            list->SortItemsByMatchQuality();
+            list->SortItemsByTrackNum();
+        }
+    });
+    std::thread changer([&] {
+        for (int round = 0; !stop; ++round)
+            for (auto& r : records) r->put_MatchType(round % 2 ? MATCH_TYPE_WF : MATCH_TYPE_TXT);
+    });
+    a.join();
+    b.join();
+    stop = true;
+    sorter.join();
+    changer.join();
+    EXPECT_EQ(200, Count(list.get()));
+    EXPECT_EQ(495050, list->CachedScore());  // 10000 * (0 + 1 + ... + 100 + 0 + ... + 98) / 200
+}
+
 }  // namespace

@@ -92,7 +92,7 @@ struct IPoltDataLists : IDispatch {
     POLT_RESERVED_SLOT(10);
     POLT_RESERVED_SLOT(11);
     // 12: element (`listId`, `level`) for the track that `extData` was filled from;
-    // TYPE_E_ELEMENTNOTFOUND when that track has none.
+    // TYPE_E_ELEMENTNOTFOUND when that track has none, E_INVALIDARG for extended data of another component.
     STDMETHOD(GetDataListElement)(LONG listId, LONG level, IPoltExtData* extData, IPoltDataListElement** element) = 0;
 };
 

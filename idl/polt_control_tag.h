@@ -26,7 +26,9 @@ struct IPoltTag : IDispatch {
     POLT_TAG_TEXT(HintText);         // 31, 32: free text the lookup service may search with
     POLT_TAG_TEXT(IdText);           // 33, 34: track identifier of the music-data service
     POLT_TAG_TEXT(Copyright);        // 35, 36
-    // 37: reads the file's own tag (flags 0). Fails when neither the file nor the component knows it.
+    // 37: reads the file's own tag (flags 0); the component's own table of files stands in for files
+    // without a readable tag. Unknown and missing: HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); present but
+    // no audio file: E_FAIL. A failed read leaves the tag as it was.
     STDMETHOD(ReadFromFile)(BSTR filename, LONG flags) = 0;
     // 38: ties the tag to a file without reading it (media tags of WMA/ASF files; flags 0).
     STDMETHOD(BindToFile)(BSTR filename, LONG flags) = 0;
@@ -120,7 +122,7 @@ struct IPoltTagBuilder : IDispatch {
 // Extended data of one disc track, kept as text by hosts.
 struct IPoltExtData : IDispatch {
     POLT_INTERFACE_ID(0x3904A18E, 0x9F03, 0x430F, 0x9D, 0x80, 0xD8, 0xFD, 0x92, 0x67, 0xDD, 0xC0);
-    // 7: fill from one track of a disc; `mode` 1 (one track) is the only mode.
+    // 7: fill from one track of a disc of this component; `mode` 1 (one track) is the only mode.
     STDMETHOD(FillFromDisc)(IPoltDisc* disc, LONG mode, LONG track) = 0;
     POLT_RESERVED_SLOT(8);
     POLT_RESERVED_SLOT(9);

@@ -148,7 +148,9 @@ BENCHMARK(BM_EngineFeed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Counts every allocation of the process, so the engine's feeding can be checked for none.
+// Counts every allocation of the process, so the engine's feeding can be checked for none. The
+// replacements pair malloc with free, which the compiler cannot see through operator new/delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;

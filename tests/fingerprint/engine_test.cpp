@@ -230,3 +230,31 @@ TEST(FpEngine, ResetStartsANewStream) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FpEngine, FindSignalStartMeasuresLeadingSilenceInInputBytes) {
+    struct Case {
+        uint32_t silent_frames;
+        uint32_t min_bytes, max_bytes;
+    } cases[] = {
+        {0, 0, 0},
+        {2000, (2000 / 4 - 80) * 4 * 4, 2000 * 4},  // the start moves back half a window
+        {40000, 1024 * 4 * 4, 1024 * 4 * 4},        // at most 1024 analysis samples are measured
+    };
+    for (const Case& c : cases) {
+        std::vector<int16_t> pcm(c.silent_frames * 2, 0);
+        const std::vector<int16_t> m = MakeMusic(44100, 2, 44100);
+        pcm.insert(pcm.end(), m.begin(), m.end());
+        std::vector<uint8_t> bytes = ToBytes(pcm);
+        EnginePtr e = MakeEngine(2, 44100, 16);
+        uint32_t silent = 12345;
+        ASSERT_EQ(FpEngineFindSignalStart(e.get(), bytes.data(), static_cast<uint32_t>(bytes.size()), &silent),
+                  FP_STATUS_OK);
+        EXPECT_GE(silent, c.min_bytes) << c.silent_frames;
+        EXPECT_LE(silent, c.max_bytes) << c.silent_frames;
+        EXPECT_EQ(silent % 4, 0u);
+    }
+}
+
+}  // namespace

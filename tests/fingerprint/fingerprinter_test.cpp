@@ -421,3 +421,37 @@ TEST(FingerprintSlots, MethodsSitAtTheirSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fingerprinter, LateBoundCallersReachTheMethodsByName) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(u"getsetting")};
+    DISPID id = 0;
+    ASSERT_EQ(fp_->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    BStr name(u"fixed_length");
+    VARIANT arg;
+    VariantInit(&arg);
+    arg.vt = VT_BSTR;
+    arg.bstrVal = name.Get();
+    DISPPARAMS params = {&arg, nullptr, 1, 0};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(fp_->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr), S_OK);
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(Text(result.bstrVal), u"14210");
+    VariantClear(&result);
+
+    IPoltFonolixFingerprint* f = nullptr;
+    ASSERT_EQ(CreateFingerprintObject(IidOf<IPoltFonolixFingerprint>(), reinterpret_cast<void**>(&f)), S_OK);
+    char doc[] = "<FINGERPRINT ALG=\"A\"/>";
+    f->SetFPData(doc, static_cast<LONG>(std::strlen(doc)));
+    LPOLESTR type[] = {const_cast<LPOLESTR>(u"Type")};
+    ASSERT_EQ(f->GetIDsOfNames(IID_NULL, type, 1, 0, &id), S_OK);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    ASSERT_EQ(f->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Text(result.bstrVal), u"A");
+    VariantClear(&result);
+    f->Release();
+}
+
+}  // namespace

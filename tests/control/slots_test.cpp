@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 
 #include "idl/polt_control.h"
@@ -104,20 +105,35 @@ TEST(ControlSlots, EveryNamedMethodSitsOnItsSlot) {
     }
 }
 
-// The tag-property pairs are copied by slot number, getter then setter, from 7/8 to 35/36.
-TEST(ControlSlots, TagTextPairsAreGetterThenSetter) {
-    const long getters[] = {
-        SlotOf(&IPoltTag::get_Album),       SlotOf(&IPoltTag::get_AlbumArtist),     SlotOf(&IPoltTag::get_Title),
-        SlotOf(&IPoltTag::get_Composer),    SlotOf(&IPoltTag::get_Genre),           SlotOf(&IPoltTag::get_Year),
-        SlotOf(&IPoltTag::get_Comment),     SlotOf(&IPoltTag::get_DiscNumberText),  SlotOf(&IPoltTag::get_Artist),
-        SlotOf(&IPoltTag::get_Conductor),   SlotOf(&IPoltTag::get_TrackNumberText), SlotOf(&IPoltTag::get_TrackCountText),
-        SlotOf(&IPoltTag::get_HintText),    SlotOf(&IPoltTag::get_IdText),          SlotOf(&IPoltTag::get_Copyright),
-    };
-    long expected = 7;
-    for (long slot : getters) {
-        EXPECT_EQ(slot, expected);
+// Tag texts are copied pair by pair by slot number: getter on the odd slot, setter right after it.
+struct PairCase {
+    const char* name;
+    long getter;
+    long setter;
+};
+
+#define PAIR(iface, name) PairCase{#iface "::" #name, SlotOf(&iface::get_##name), SlotOf(&iface::put_##name)}
+
+void ExpectPairsFrom(long first, std::initializer_list<PairCase> pairs) {
+    long expected = first;
+    for (const PairCase& p : pairs) {
+        EXPECT_EQ(p.getter, expected) << p.name;
+        EXPECT_EQ(p.setter, expected + 1) << p.name;
         expected += 2;
     }
+}
+
+TEST(ControlSlots, TagTextPairsRunFromSevenInGetterSetterOrder) {
+    ExpectPairsFrom(7, {PAIR(IPoltTag, Album), PAIR(IPoltTag, AlbumArtist), PAIR(IPoltTag, Title),
+                        PAIR(IPoltTag, Composer), PAIR(IPoltTag, Genre), PAIR(IPoltTag, Year), PAIR(IPoltTag, Comment),
+                        PAIR(IPoltTag, DiscNumberText), PAIR(IPoltTag, Artist), PAIR(IPoltTag, Conductor),
+                        PAIR(IPoltTag, TrackNumberText), PAIR(IPoltTag, TrackCountText), PAIR(IPoltTag, HintText),
+                        PAIR(IPoltTag, IdText), PAIR(IPoltTag, Copyright)});
+    ExpectPairsFrom(7, {PAIR(IPoltTagFields2, TitleSort), PAIR(IPoltTagFields2, ArtistSort),
+                        PAIR(IPoltTagFields2, AlbumSort), PAIR(IPoltTagFields2, AlbumArtistSort),
+                        PAIR(IPoltTagFields2, ComposerSort), PAIR(IPoltTagFields2, Isrc),
+                        PAIR(IPoltTagFields2, EncodedBy), PAIR(IPoltTagFields2, Bpm), PAIR(IPoltTagFields2, Mood),
+                        PAIR(IPoltTagFields2, Lyricist)});
 }
 
 // Callers hand an older or retrieving disc on as a plain disc and a media tag as a tag.

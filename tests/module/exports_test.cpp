@@ -138,15 +138,15 @@ TEST_F(ModuleExportsTest, AggregationRulesOverTheObjectMap) {
         const CLSID* clsid;
         const char* name;
         bool aggregatable;
-        bool mustBeServed;  // classes of this folder; the others join the map when their owners plug them in
+        bool mustBeServed;  // the list of lists joins the map when its class lands
     } cases[] = {
-        {&CLSID_POLTFonolixManager, "manager", false, false},
-        {&CLSID_PoltFonolixFingerprinter, "fingerprinter", false, false},
-        {&CLSID_PoltFonolixFingerprint, "fingerprint", false, false},
+        {&CLSID_POLTFonolixManager, "manager", false, true},
+        {&CLSID_PoltFonolixFingerprinter, "fingerprinter", false, true},
+        {&CLSID_PoltFonolixFingerprint, "fingerprint", false, true},
         {&CLSID_PoltFileInfo, "file info", false, true},
         {&CLSID_PoltFileInfoList, "file info list", true, true},
         {&CLSID_PoltFileInfoLists, "list of lists", false, false},
-        {&CLSID_PoltFonolixSettings, "settings", true, false},
+        {&CLSID_PoltFonolixSettings, "settings", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +205,11 @@ TEST_F(ModuleExportsTest, CanUnloadOnlyWhenNothingIsAlive) {
     info->Release();
     EXPECT_EQ(S_FALSE, canUnload_());
     list->Release();
+    EXPECT_EQ(S_OK, canUnload_());
+    IUnknown* manager = nullptr;
+    ASSERT_EQ(S_OK, getObject_(CLSID_POLTFonolixManager, IidOf<IUnknown>(), reinterpret_cast<void**>(&manager)));
+    EXPECT_EQ(S_FALSE, canUnload_());
+    manager->Release();
     EXPECT_EQ(S_OK, canUnload_());
 
     IClassFactory* factory = nullptr;

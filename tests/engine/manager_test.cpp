@@ -421,14 +421,15 @@ DWORD SleepBriefly(void*) {
 
 TEST(Waits, WaitWithMessagePumpKeepsTheQuitMessageForTheHost) {
     g_dispatched = 0;
-    PostThreadCallback(GetCurrentThreadId(), CountDispatch, 0);
+    MSG msg{};
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // gives this thread its queue
+    ASSERT_TRUE(PostThreadCallback(GetCurrentThreadId(), CountDispatch, 0));
     PostQuitMessage(7);
     HANDLE thread = CreateThread(nullptr, 0, SleepBriefly, nullptr, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     WaitWithMessagePump(thread);
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "the wait went on until the thread ended";
     EXPECT_EQ(g_dispatched.load(), 1);
-    MSG msg{};
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_QUIT);
     EXPECT_EQ(msg.wParam, 7u);

@@ -152,6 +152,7 @@ TEST_F(ConnectionPointTest, EnumeratorsAndContainer) {
     ASSERT_EQ(fetched, 1u);
     EXPECT_EQ(got[0], cp.Get());
     got[0]->Release();
+    cp->Unadvise(cb);  // the sinks live on this stack frame
 }
 
 TEST_F(ConnectionPointTest, PointLivesAsLongAsItsContainer) {

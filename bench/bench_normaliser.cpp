@@ -1,5 +1,5 @@
 // Cost of the text normaliser on typical titles and file names, beside ICU's NFKC case folding of the
-// same strings as a yardstick, and of scoring a file against a 12-track disc.
+// same strings as a yardstick, and of scoring a file against a 12-track disc of the stand-in component.
 #include <benchmark/benchmark.h>
 #include <unicode/unorm2.h>
 
@@ -7,10 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "../tests/matching/fake_component.h"
+#include <unistd.h>
+
+#include <climits>
+
 #include "foundation/memory.h"
+#include "idl/polt_control.h"
+#include "idl/polt_control_test.h"
 #include "matching/normalizer.h"
 #include "matching/track_matcher.h"
+#include "module/exports.h"
+#include "platform/bstr.h"
+#include "platform/library.h"
 
 namespace {
 
@@ -75,25 +83,61 @@ BENCHMARK(BM_IcuCaseFoldTitles);
 BENCHMARK(BM_NormaliseFileNames);
 BENCHMARK(BM_IcuCaseFoldFileNames);
 
-// One file against every track of a 12-track disc, as the best-track search does: one Init, then
-// SelectTrack and GetScore per track. The disc and tag are in-memory stand-ins.
+// The stand-in music-data component, loaded from the benchmark's folder as the module loads it.
+HMODULE StandIn() {
+    static HMODULE handle = [] {
+        char exe[PATH_MAX] = {};
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+        dir = dir.substr(0, dir.find_last_of('/') + 1);
+        return LoadLibraryA((dir + "libPoltControlStandIn.so").c_str());
+    }();
+    return handle;
+}
+
+template <class T>
+T* CreateStandIn(REFCLSID clsid) {
+    using GetObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto getObject = reinterpret_cast<GetObjectFn>(reinterpret_cast<void*>(GetProcAddress(StandIn(), "DllGetObject")));
+    T* object = nullptr;
+    if (getObject) getObject(clsid, IidOf<T>(), reinterpret_cast<void**>(&object));
+    return object;
+}
+
+// One file against every track of a 12-track disc of the stand-in component, as the best-track search
+// does: one Init, then SelectTrack and GetScore per track.
 void BM_TrackMatcherTwelveTracks(benchmark::State& state) {
     MemInit(nullptr, nullptr);
-    fake::Ref<fake::Disc> disc;
-    disc->artist = u"The Beatles";
-    disc->title = u"Abbey Road";
-    disc->tracks = {{u"Come Together", u""},    {u"Something", u""},      {u"Maxwell's Silver Hammer", u""},
-                    {u"Oh! Darling", u""},      {u"Octopus's Garden", u""}, {u"I Want You (She's So Heavy)", u""},
-                    {u"Here Comes the Sun", u""}, {u"Because", u""},        {u"You Never Give Me Your Money", u""},
-                    {u"Sun King", u""},         {u"Mean Mr. Mustard", u""}, {u"Polythene Pam", u""}};
-    disc->matched = 1;
-    fake::Ref<fake::Tag> tag;
-    tag->Artist = u"Beatles";
-    tag->Title = u"Here Comes The Sun";
-    const std::u16string file = u"C:\\Music\\The Beatles\\Abbey Road\\07 - Here Comes the Sun.mp3";
+    auto* test = StandIn() ? CreateStandIn<IPoltControlStandInTest>(CLSID_PoltControlStandInTest) : nullptr;
+    if (!test) {
+        state.SkipWithError("stand-in component not found");
+        return;
+    }
+    DllSetPoltHINST(StandIn());
+    auto b = [](const char16_t* text) { return platform::BStr(text); };
+    test->Reset();
+    test->AddAlbum(b(u"AR").Get(), b(u"Abbey Road").Get(), b(u"The Beatles").Get(), 0, b(u"").Get(), b(u"12").Get());
+    const char16_t* titles[12] = {u"Come Together", u"Something", u"Maxwell's Silver Hammer", u"Oh! Darling",
+                                  u"Octopus's Garden", u"I Want You (She's So Heavy)", u"Here Comes the Sun",
+                                  u"Because", u"You Never Give Me Your Money", u"Sun King", u"Mean Mr. Mustard",
+                                  u"Polythene Pam"};
+    for (int i = 0; i < 12; ++i) {
+        const std::u16string id = u"AR" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+        test->AddTrack(b(u"AR").Get(), platform::BStr(id).Get(), b(titles[i]).Get(), b(u"").Get(), b(u"").Get());
+    }
+    IPoltDisc* disc = nullptr;
+    test->MakeDisc(b(u"AR").Get(), 1, 1, &disc);
+    IPoltTag* tag = CreateStandIn<IPoltTag>(CLSID_PoltTag);
+    if (!disc || !tag) {
+        state.SkipWithError("no disc or tag from the stand-in component");
+        return;
+    }
+    tag->put_Artist(b(u"Beatles").Get());
+    tag->put_Title(b(u"Here Comes The Sun").Get());
+    const std::u16string file = u"/music/The Beatles/Abbey Road/07 - Here Comes the Sun.mp3";
     for (auto _ : state) {
         CTrackMatcher matcher;
-        matcher.Init(disc.p, SysAllocString(file.c_str()), tag.p);
+        matcher.Init(disc, SysAllocString(file.c_str()), tag);
         LONG best = 0;
         for (LONG n = 1; n <= 12; ++n) {
             LONG score = 0;
@@ -104,6 +148,10 @@ void BM_TrackMatcherTwelveTracks(benchmark::State& state) {
         benchmark::DoNotOptimize(best);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 12));
+    tag->Release();
+    disc->Release();
+    test->Reset();
+    test->Release();
 }
 BENCHMARK(BM_TrackMatcherTwelveTracks);
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/threads.h"
 #include "tests/control/standin_library.h"
@@ -223,6 +224,35 @@ TEST_F(ControlTest, ControlAnswersTheTestInterface) {
     control->get_Version(version.Out());
     EXPECT_EQ(Text(version), u"POLTControl 3.0.0.0");
     EXPECT_TRUE(platform::IsSameComObject(viaControl.Get(), control.Get()));
+}
+
+// Several threads on shared objects: the lookup service, one disc and one tag.
+TEST_F(ControlTest, SharedObjectsSurviveConcurrentUse) {
+    ComPtr<IPoltControl> control = NewControl();
+    ComPtr<IPoltQueryFactory> matcher = Aux<IPoltQueryFactory>(control.Get(), POLT_OBJECT_DISC_MATCHER);
+    ComPtr<IPoltDisc> disc = Disc(u"A1", 1, 1);
+    ComPtr<IPoltTag> tag = Create<IPoltTag>(CLSID_PoltTag);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                LONG code = 0;
+                if (FAILED(matcher->LookupWaveform(nullptr, nullptr, BStr(Signature(t % 2 ? 3000 : 100)).Get(), 0, &code)))
+                    ++failures;
+                ComPtr<IPoltDisc> last;
+                matcher->GetLastResultDisc(&last);
+                ComPtr<IPoltDisc> copy;
+                if (FAILED(disc->Clone(&copy)) || FAILED(disc->put_MatchedTrack(1 + i % 3))) ++failures;
+                tag->put_Title(B(u"Noon").Get());
+                BStr title;
+                tag->get_Title(title.Out());
+                if (Text(title) != u"Noon") ++failures;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace

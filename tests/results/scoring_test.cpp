@@ -192,8 +192,30 @@ TEST_F(ScoringTest, BestTrackOfADisc) {
     }
     Record r;
     LONG track = 0, score = 0;
+    AddAlbum(u"A0", u"Empty", u"Nobody", 0, u"", u"");
+    EXPECT_EQ(E_INVALIDARG, r->GetBestTrackNumForDisc(Disc(u"A0", 0, 1).Get(), &track, &score));
     EXPECT_EQ(E_POINTER, r->GetBestTrackNumForDisc(Disc(u"A1", 0, 1).Get(), nullptr, &score));
     EXPECT_EQ(E_POINTER, r->GetBestTrackNumForDisc(Disc(u"A1", 0, 1).Get(), &track, nullptr));
+}
+
+TEST_F(ScoringTest, BestTrackTiesGoToTheGuessThenTheLowestTrack) {
+    AddAlbum(u"A5", u"Repeats", u"Echo", 0, u"", u"5");
+    for (const char16_t* id : {u"R1", u"R2", u"R3", u"R4", u"R5"}) AddTrack(u"A5", id, u"Same", u"", u"");
+    struct Case {
+        const char16_t* trackText;  // the tag's track number, the guess
+        LONG expected;
+    } cases[] = {{u"4", 4}, {u"", 1}, {u"9", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Record r;
+        SetName(r.p, u"/m/Echo/Repeats/Same.mp3");
+        ComPtr<IPoltTag> tag = Tag(u"Echo", u"Same", u"Repeats");
+        tag->put_TrackNumberText(B(c.trackText).Get());
+        r->put_OrigTag(tag.Get());
+        LONG track = -1, score = -1;
+        ASSERT_EQ(S_OK, r->GetBestTrackNumForDisc(Disc(u"A5", 0, 1).Get(), &track, &score));
+        EXPECT_EQ(c.expected, track);
+    }
 }
 
 TEST_F(ScoringTest, MetadataOrderPutsEmptyAlbumsLast) {

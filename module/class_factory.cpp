@@ -3,7 +3,6 @@
 #include <atomic>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #include "module/module_lock.h"
 
@@ -52,11 +51,11 @@ private:
     std::atomic<LONG> refs_{0};
 };
 
+// Plain storage without a destructor: the cache is emptied on unload, which may run after the module's
+// static objects are gone.
+constexpr size_t kMaxEntries = 16;
 std::mutex g_cacheLock;
-std::vector<IClassFactory*>& Cache() {
-    static std::vector<IClassFactory*> cache(ObjectMapSize(), nullptr);
-    return cache;
-}
+IClassFactory* g_cache[kMaxEntries] = {};
 
 }  // namespace
 
@@ -65,7 +64,9 @@ HRESULT GetCachedClassFactory(const ObjectMapEntry* entry, IClassFactory** facto
     *factory = nullptr;
     if (!entry) return CLASS_E_CLASSNOTAVAILABLE;
     std::lock_guard<std::mutex> guard(g_cacheLock);
-    IClassFactory*& slot = Cache()[static_cast<size_t>(entry - ObjectMapBegin())];
+    size_t index = static_cast<size_t>(entry - ObjectMapBegin());
+    if (index >= kMaxEntries || index >= ObjectMapSize()) return CLASS_E_CLASSNOTAVAILABLE;
+    IClassFactory*& slot = g_cache[index];
     if (!slot) {
         ClassFactory* made = new (std::nothrow) ClassFactory(entry);
         if (!made) return E_OUTOFMEMORY;
@@ -79,7 +80,7 @@ HRESULT GetCachedClassFactory(const ObjectMapEntry* entry, IClassFactory** facto
 
 void ReleaseClassFactoryCache() {
     std::lock_guard<std::mutex> guard(g_cacheLock);
-    for (IClassFactory*& f : Cache()) {
+    for (IClassFactory*& f : g_cache) {
         if (f) f->Release();
         f = nullptr;
     }

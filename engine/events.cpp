@@ -125,8 +125,9 @@ void ManagerEvents::Fire(DISPID id, VARIANT* args, UINT count, StopRule rule, ID
         }
         if (stop) break;
     }
+    // Free what the array holds now, so a sink that replaced an argument cannot cause a double free.
     for (UINT i = 0; i < count; ++i)
-        if (!(args[i].vt & VT_BYREF)) VariantClear(&args[i]);
+        if (!(reversed[i].vt & VT_BYREF)) VariantClear(&reversed[i]);
 }
 
 void ManagerEvents::Fire_TrackIDStatusUpdate(LONG Status, const OLECHAR* Filename, LONG* Abort) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/errors.h"
@@ -10,6 +13,7 @@
 #include "engine/options.h"
 #include "engine/process_state.h"
 #include "engine/settings.h"
+#include "module/exports.h"
 #include "module/module_lock.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
@@ -387,6 +391,29 @@ TEST(Errors, ReportFonolixErrorAttachesTheMessage) {
         EXPECT_TRUE(IsEqualGUID(guid, IPOLTFonolixManager::iid));
         info->Release();
     }
+}
+
+TEST(Errors, TheSourceIsTheManagersRegisteredProgID) {
+    StandIn::Get();
+    char path[] = "/tmp/engine_registry_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    unlink(path);
+    setenv("PLATFORM_REGISTRY", path, 1);
+    ASSERT_EQ(DllRegisterServer(), S_OK);
+    SetErrorInfo(0, nullptr);
+    ReportFonolixError(POLTFonolix_TextHintsFailed, nullptr);
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    Bstr source;
+    info->GetSource(&source);
+    EXPECT_EQ(source.str(), u"PoltFonolix.POLTFonolixManager.1");
+    info->Release();
+    DllUnregisterServer();
+    unsetenv("PLATFORM_REGISTRY");
+    unlink(path);
+    unlink((std::string(path) + ".lock").c_str());
 }
 
 TEST(Version, VersionAtLeastComparesThreeNumbers) {

@@ -13,6 +13,12 @@ const OLECHAR* const kIgnoredFolders[] = {u"My Music", u"My Documents", u"Docume
 
 inline bool IsSeparator(OLECHAR c) { return c == u'\\' || c == u'/'; }
 
+// Walkers run on several threads at once: the first fill is guarded so no thread reads a half-made name.
+void EnsureUserName() {
+    static const bool filled = (CFolderPathWalker::InitUserName(), true);
+    (void)filled;
+}
+
 }  // namespace
 
 void CFolderPathWalker::InitUserName() {
@@ -33,6 +39,7 @@ void CFolderPathWalker::InitUserName() {
 
 bool CFolderPathWalker::IsIgnoredFolder(const OLECHAR* folder) {
     if (!folder) return false;
+    EnsureUserName();
     if (gUserNameLength != 0 && WcsNCmp(folder, gUserName, gUserNameLength) == 0) return true;
     for (const OLECHAR* ignored : kIgnoredFolders)
         if (WcsNICmp(folder, ignored, WcsLen(ignored)) == 0) return true;
@@ -40,9 +47,7 @@ bool CFolderPathWalker::IsIgnoredFolder(const OLECHAR* folder) {
 }
 
 CFolderPathWalker::CFolderPathWalker(const OLECHAR* path) {
-    // Walkers run on several threads at once: the first fill is guarded so no thread reads a half-made name.
-    static const bool filled = (InitUserName(), true);
-    (void)filled;
+    EnsureUserName();
     folderPart_[0] = 0;
     if (!path) return;
 

@@ -307,7 +307,15 @@ TEST_F(ModuleExportsTest, RegisterWritesTheScriptsAndUnregisterRemovesThem) {
     EXPECT_EQ(u"0", Value(typeLib + u"\\FLAGS"));
     EXPECT_EQ(modulePath.substr(0, modulePath.find_last_of(u'/')), Value(typeLib + u"\\HELPDIR"));
 
+    // A host that knows only the registry reaches the classes.
+    IPoltFileInfo* viaRegistry = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_PoltFileInfo, nullptr, CLSCTX_ALL, IID_IPoltFileInfo,
+                                     reinterpret_cast<void**>(&viaRegistry)));
+    viaRegistry->Release();
+
     ASSERT_EQ(S_OK, unreg());
+    void* gone = nullptr;
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(CLSID_PoltFileInfo, nullptr, CLSCTX_ALL, IID_IPoltFileInfo, &gone));
     for (const Registered& r : kRegistered) {
         EXPECT_FALSE(KeyExists(u"CLSID\\" + GuidText(*r.clsid)));
         EXPECT_FALSE(KeyExists(r.progId));

@@ -2,7 +2,6 @@
 // fingerprint's transport form ("TWFP" tagged text) both ways.
 #include "fingerprint/fingerprinter.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>

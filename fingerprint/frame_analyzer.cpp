@@ -151,6 +151,8 @@ FrameAnalyzer* FrameAnalyzerCreate(const FpConfig* config) {
             a->sample_bins.assign(a->frame_size, 0);
         }
         a->vector.assign(static_cast<size_t>(a->bands) * 2, 0);
+        a->record_energy.assign(a->bands, 0.0f);
+        a->record_rms.assign(a->bands, 0.0f);
         if (a->frame_count) {
             a->energy.reserve(static_cast<size_t>(a->frame_count) * a->bands);
             a->rms.reserve(static_cast<size_t>(a->frame_count) * a->bands);
@@ -245,20 +247,8 @@ void FrameAnalyzerAddFrame(FrameAnalyzer* a, const float* first, uint32_t first_
         X = a->frame.data();
         DctTransform(a->dct, X, 0);
     }
-    float energy[256], rms[256];
-    std::vector<float> big_e, big_r;
-    float* pe = energy;
-    float* pr = rms;
-    if (a->bands > 256) {
-        try {
-            big_e.resize(a->bands);
-            big_r.resize(a->bands);
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        pe = big_e.data();
-        pr = big_r.data();
-    }
+    float* pe = a->record_energy.data();
+    float* pr = a->record_rms.data();
     for (uint32_t b = 0; b < a->bands; ++b) {
         float e = 0.0f;
         const float* x = X + a->band_lo[b];

@@ -20,6 +20,7 @@ struct FrameAnalyzer {
     // Records in arrival order, frames_held x bands values each.
     std::vector<float> energy;
     std::vector<float> rms;
+    std::vector<float> record_energy, record_rms;  // the record being built
     uint32_t frame_size = 0;
     std::vector<float> frame;
     int32_t half_mode = 0;

@@ -645,4 +645,19 @@ TEST_F(ManagerTest, GetTagInternalReadsThroughTheComponent) {
     EXPECT_EQ(manager->GetTagInternal(file.s, nullptr), E_POINTER);
 }
 
+TEST_F(ManagerTest, CreateFingerprinterHandsOutANewFingerprinter) {
+    Ref<IPOLTFonolixManager3> manager(NewManager());
+    Ref<IPoltFonolixFingerprinter> first, second;
+    ASSERT_EQ(manager->CreateFingerprinter(nullptr, &first), S_OK);
+    Bstr name(u"any name");
+    ASSERT_EQ(manager->CreateFingerprinter(name.s, &second), S_OK);
+    EXPECT_NE(first.p, second.p);
+    EXPECT_EQ(manager->CreateFingerprinter(nullptr, nullptr), E_POINTER);
+
+    Bstr missing(u"/nonexistent/folder/file.wav");
+    Ref<IPoltFonolixFingerprint> fp;
+    EXPECT_TRUE(FAILED(manager->GetFingerprintInternal(missing.s, &fp)));
+    EXPECT_EQ(fp.p, nullptr);
+}
+
 }  // namespace

@@ -100,9 +100,10 @@ HRESULT CPoltFileInfo::get_Filename(BSTR* pVal) {
 
 HRESULT CPoltFileInfo::put_Filename(BSTR newVal) {
     Guard guard(lock_);
+    // Only the text before an embedded NUL is kept. The copy is made first: the new text may be the old one.
+    BSTR copy = newVal ? SysAllocString(newVal) : nullptr;
     SysFreeString(filename_);
-    // Only the text before an embedded NUL is kept.
-    filename_ = newVal ? SysAllocString(newVal) : nullptr;
+    filename_ = copy;
     scoreCache_ = -1;
     return S_OK;
 }

@@ -196,6 +196,13 @@ TEST_F(FileInfoTest, CopyPropertiesToCopiesTheResultAndSetsTheTargetFlags) {
     EXPECT_EQ(0, source->TagObtained);
 }
 
+TEST_F(FileInfoTest, CopyOntoItself) {
+    Record r;
+    PutFilename(r.p, u"/m/self.mp3");
+    ASSERT_EQ(S_OK, r->CopyPropertiesTo(r.p));
+    EXPECT_EQ(u"/m/self.mp3", Filename(r.p));
+}
+
 TEST_F(FileInfoTest, AnswersItsInterfacesButNotIDispatch) {
     Record r;
     struct Case {

@@ -239,8 +239,11 @@ HRESULT CPoltFileInfoList::RemoveFileInfo(IPoltFileInfo* pInfo) {
         const VARIANT& v = items_[i];
         if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) continue;
         if (!IsSameObject(v.punkVal, pInfo)) continue;
+        // The record stays alive until the score has been updated, even when the caller holds no reference.
+        pInfo->AddRef();
         EraseEntry(i);
         if (scoreCache_ != -1) RemoveInfoFromScore(pInfo);
+        pInfo->Release();
         return S_OK;
     }
     return E_FAIL;

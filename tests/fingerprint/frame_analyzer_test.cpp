@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "fingerprint/fp_engine.h"
+#include "fingerprint/fp_session.h"
 #include "tests/fingerprint/test_audio.h"
 
 namespace {
@@ -160,6 +163,39 @@ TEST(FrameAnalyzer, BandsBeyondTheSpectrumAreCut) {
     std::vector<float> f = Frame(5);
     FrameAnalyzerAddFrame(a.get(), f.data(), 32768, nullptr, 0);
     EXPECT_EQ(a->energy[1], 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A band that holds all the energy reaches the full scale, 32768, whose low 16 bits are kept: the
+// Traditional DATA text then shows it as -32768, as fingerprints made elsewhere do.
+TEST(FrameAnalyzer, FullScaleBandKeepsItsLow16Bits) {
+    AnalyzerPtr a = Make();
+    std::vector<uint8_t> raw(12 + 8 * 15 * 12, 0);
+    raw[0] = 1;
+    raw[4] = 15;
+    raw[8] = 12;
+    for (uint32_t f = 0; f < 12; ++f) {
+        float e = 4.0f, r = 1.0f + static_cast<float>(f);  // band 0 only
+        std::memcpy(&raw[12 + 8 * f], &e, 4);
+        std::memcpy(&raw[12 + 8 * f + 4], &r, 4);
+    }
+    ASSERT_TRUE(FrameAnalyzerLoad(a.get(), raw.data(), raw.size()));
+    std::vector<uint16_t> v = VectorOf(a.get());
+    EXPECT_EQ(v[0], 0x8000);
+    EXPECT_EQ(v[15], 0x8000);
+    EXPECT_EQ(FormatSignedValues(v.data(), 2, 16), "-32768 0");
+}
+
+TEST(FormatSignedValues, EveryWidthHasRoomForItsWidestValue) {
+    const int8_t bytes[3] = {-128, 127, 0};
+    const int32_t words[2] = {INT32_MIN, INT32_MAX};
+    const int16_t halves[2] = {-32768, 32767};
+    EXPECT_EQ(FormatSignedValues(bytes, 3, 8), "-128 127 0");
+    EXPECT_EQ(FormatSignedValues(halves, 2, 16), "-32768 32767");
+    EXPECT_EQ(FormatSignedValues(words, 2, 32), "-2147483648 2147483647");
 }
 
 }  // namespace

@@ -156,5 +156,3 @@ void BM_TrackMatcherTwelveTracks(benchmark::State& state) {
 BENCHMARK(BM_TrackMatcherTwelveTracks);
 
 }  // namespace
-
-BENCHMARK_MAIN();

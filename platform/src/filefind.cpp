@@ -50,6 +50,13 @@ bool Match(const std::u16string& pattern, const std::u16string& name) {
     return p == pattern.size();
 }
 
+// As on Windows, a pattern ending in ".*" also takes names without that extension ("*.*" takes every name).
+bool Matches(const std::u16string& pattern, const std::u16string& name) {
+    if (Match(pattern, name)) return true;
+    size_t n = pattern.size();
+    return n >= 2 && pattern[n - 2] == u'.' && pattern[n - 1] == u'*' && Match(pattern.substr(0, n - 2), name);
+}
+
 FILETIME ToFileTime(const timespec& ts) {
     // 100 ns units since 1601-01-01.
     uint64_t t = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ull) * 10000000ull + static_cast<uint64_t>(ts.tv_nsec) / 100;
@@ -76,7 +83,7 @@ std::string OsPath(LPCWSTR name) {
 bool Next(FindState* s, LPWIN32_FIND_DATAW data) {
     while (dirent* e = readdir(s->dir)) {
         std::u16string name = platform::ToUtf16(e->d_name);
-        if (name.size() >= MAX_PATH || !Match(s->pattern, name)) continue;
+        if (name.size() >= MAX_PATH || !Matches(s->pattern, name)) continue;
         struct stat st{};
         std::string full = s->folder + e->d_name;
         if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;  // vanished meanwhile

@@ -29,7 +29,7 @@ std::vector<std::string> FindAll(const std::u16string& pattern) {
 class FileFind : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"a.mp3", "b.MP3", "ab.mp3", "c.wav", "song.mp3.txt", "\xC3\xA9t\xC3\xA9.mp3"})
+        for (const char* name : {"a.mp3", "b.MP3", "ab.mp3", "c.wav", "song.mp3.txt", "noext", "\xC3\xA9t\xC3\xA9.mp3"})
             dir_.Write(name, "x");
         mkdir(dir_.File("sub.mp3").c_str(), 0755);
     }
@@ -48,11 +48,15 @@ TEST_F(FileFind, Patterns) {
         {u"*.mp3", V{"a.mp3", "ab.mp3", "b.MP3", "sub.mp3", "\xC3\xA9t\xC3\xA9.mp3"}},
         {u"?.mp3", V{"a.mp3", "b.MP3"}},
         {u"a*", V{"a.mp3", "ab.mp3"}},
-        {u"*.MP3.*", V{"song.mp3.txt"}},
+        {u"*.TXT", V{"song.mp3.txt"}},
         {u"c.wav", V{"c.wav"}},
         {u"\u00C9T\u00C9.mp3", V{"\xC3\xA9t\xC3\xA9.mp3"}},  // case-insensitive beyond ASCII
         {u"*.flac", V{}},
         {u"??", V{".."}},
+        {u"c.*", V{"c.wav"}},
+        {u"*.*", V{".", "..", "a.mp3", "ab.mp3", "b.MP3", "c.wav", "noext", "song.mp3.txt", "sub.mp3",
+                   "\xC3\xA9t\xC3\xA9.mp3"}},
+        {u"noext.*", V{"noext"}},
     };
     for (const Case& c : cases) EXPECT_EQ(FindAll(Pattern(c.pattern)), c.expected) << "case " << (&c - cases);
     EXPECT_EQ(FindAll(Pattern(u"*.wav", u'\\')), V{"c.wav"});  // "%s\*.%s" as the system builds it

@@ -29,7 +29,8 @@ struct WIN32_FIND_DATAW {
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
 // The last path element is the pattern: '*' matches any run of characters, '?' one character, compared
-// case-insensitively. "." and ".." are reported like any other entry that matches. Names longer than
+// case-insensitively; a pattern ending in ".*" also takes names without an extension, so "*.*" takes every
+// name. "." and ".." are reported like any other entry that matches. Names longer than
 // MAX_PATH - 1 units are skipped. INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when nothing matches,
 // ERROR_PATH_NOT_FOUND when the folder cannot be read.
 PLATFORM_API HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);

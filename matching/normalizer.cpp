@@ -141,18 +141,18 @@ void ElisionPass(BeString* s, bool* ws) {
     }
 }
 
-// Spells count digit units (big-endian) as big-endian English words in *words (heap).
-int SpellDigitRun(const char16_t* units, char16_t** words, size_t count) {
+// Spells count digit units (big-endian) as big-endian English words into words[1024].
+int SpellDigitRun(const char16_t* units, char16_t* words, size_t count) {
     char digits[80];
     if (count >= sizeof(digits)) return NORM_E_INVALID;  // more than 66 significant digits anyway
     for (size_t k = 0; k < count; ++k) digits[k] = static_cast<char>(BeToHost(units[k]) & 0xFF);
     digits[count] = 0;
     char spelled[1024];
     const int n = NumberToWords(digits, spelled, sizeof(spelled), kNumberWordsPlain);
-    if (n < 0) return NORM_E_INVALID;
-    if (n == 0) return NORM_E_INVALID;
-    *words = AsciiToUtf16BE(spelled, static_cast<size_t>(n));
-    return *words ? 0 : FailCode();
+    if (n <= 0) return NORM_E_INVALID;
+    for (int k = 0; k < n; ++k) words[k] = HostToBe(static_cast<unsigned char>(spelled[k]));
+    words[n] = 0;
+    return 0;
 }
 
 int NumberPass(BeString* s, bool* ws) {
@@ -164,12 +164,10 @@ int NumberPass(BeString* s, bool* ws) {
             size_t j = i;
             while (j < static_cast<size_t>(s->length) && ClassOfBe(s->units[j]) == CHAR_DIGIT) ++j;
             if (ClassOfBe(s->units[j]) == CHAR_SEPARATOR) {
-                char16_t* words = nullptr;
-                if (SpellDigitRun(s->units + i, &words, j - i) == 0) {
+                char16_t words[1024];
+                if (SpellDigitRun(s->units + i, words, j - i) == 0) {
                     const size_t n = BeStrLen(words);
-                    const bool ok = BeStringReplace(s, i, j - i, words) != nullptr;
-                    std::free(words);
-                    if (!ok) return FailCode();
+                    if (!BeStringReplace(s, i, j - i, words)) return FailCode();
                     i += n;
                     *ws = false;
                     continue;
@@ -301,7 +299,6 @@ int WordsPass(BeString* out, const BeString* in, uint32_t flags, bool* ws) {
 
 int RangePass(BeString* out, const BeString* in) {
     Truncate(out, 0);
-    if (kRangeCount == 0) return BeStringAppendUnits(out, in->units, in->length) ? 0 : FailCode();
     for (int32_t i = 0; i < in->length; ++i) {
         const char16_t u = BeToHost(in->units[i]);
         bool inRange = false;
@@ -351,8 +348,11 @@ int NormalizeOnce(const char16_t* source, char16_t** out, const char16_t* keep, 
         if ((rc = WordsPass(&strings[1 - cur], &strings[cur], flags, &ws))) return fail(rc);
         cur = 1 - cur;
     }
-    if ((rc = RangePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
-    cur = 1 - cur;
+    // The range pass copies the text unit by unit; with no ranges in the table that copy changes nothing.
+    if (kRangeCount > 0) {
+        if ((rc = RangePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
+        cur = 1 - cur;
+    }
     if (flags & NORM_COLLAPSE_REPEATS) {
         if ((rc = CollapsePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
         cur = 1 - cur;

@@ -214,6 +214,15 @@ TEST_F(ManagerTest, SecondInitializeReplacesSettingsAndQueue) {
     CPoltFileInfo::Create(&queued);
     Impl(manager)->LibraryIDQueue->AddFileInfo(queued);
 
+    // A null control changes nothing.
+    EXPECT_EQ(manager->Initialize(nullptr), E_INVALIDARG);
+    EXPECT_TRUE(Impl(manager)->IsInitialized());
+    {
+        Ref<IPoltFonolixSettings> same;
+        manager->GetSettings(&same);
+        EXPECT_EQ(same.p, mine.p);
+    }
+
     ASSERT_EQ(manager->Initialize(control), S_OK);
     Ref<IPoltFonolixSettings> now;
     ASSERT_EQ(manager->GetSettings(&now), S_OK);

@@ -1,6 +1,8 @@
 // Creating control objects: which way runs for each kind of control library, and the registry fall-back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -39,8 +41,10 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 class ControlObjectTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        registryFile_ = ::testing::TempDir() + "control_object_registry";
+        // One file per process: the cases of this executable may run as parallel processes.
+        registryFile_ = ::testing::TempDir() + "control_object_registry." + std::to_string(getpid());
         std::remove(registryFile_.c_str());
+        std::remove((registryFile_ + ".lock").c_str());
         setenv("PLATFORM_REGISTRY", registryFile_.c_str(), 1);
         // The fall-back class, registered to its own library.
         OLECHAR clsid[64] = {};
@@ -55,6 +59,11 @@ protected:
         RegCloseKey(h);
         registered_.handle = LoadLibraryA(LibraryPath("test_ctl_registered").c_str());
         ASSERT_NE(nullptr, registered_.handle);
+    }
+    static void TearDownTestSuite() {
+        if (registered_.handle) FreeLibrary(registered_.handle);
+        std::remove(registryFile_.c_str());
+        std::remove((registryFile_ + ".lock").c_str());
     }
     void TearDown() override {
         DllSetPoltHINST(nullptr);

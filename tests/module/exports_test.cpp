@@ -1,6 +1,8 @@
 // The module as a host sees it: loaded with dlopen, reached only through its exported entry points.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <dlfcn.h>
 #include <elf.h>
 
@@ -62,8 +64,10 @@ struct Outer final : IUnknown {
 class ModuleExportsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        registryFile_ = ::testing::TempDir() + "module_exports_registry";
+        // One file per process: the cases of this executable may run as parallel processes.
+        registryFile_ = ::testing::TempDir() + "module_exports_registry." + std::to_string(getpid());
         std::remove(registryFile_.c_str());
+        std::remove((registryFile_ + ".lock").c_str());
         setenv("PLATFORM_REGISTRY", registryFile_.c_str(), 1);
         module_ = dlopen(MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, module_) << dlerror();
@@ -73,6 +77,8 @@ protected:
     }
     static void TearDownTestSuite() {
         if (module_) dlclose(module_);
+        std::remove(registryFile_.c_str());
+        std::remove((registryFile_ + ".lock").c_str());
     }
     static std::string registryFile_;
     static void* module_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,7 +14,8 @@ namespace {
 std::string& RegistryFile() {
     static std::string path = [] {
         char tmpl[] = "/tmp/plat_fuzz_XXXXXX";
-        std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+        if (!mkdtemp(tmpl)) std::abort();  // never fall back to a shared folder we would then remove
+        std::string dir = tmpl;
         static std::string folder = dir;
         std::string file = dir + "/registry";
         setenv("PLATFORM_REGISTRY", file.c_str(), 1);

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -11,7 +12,8 @@ namespace {
 std::string& WaveFile() {
     static std::string path = [] {
         char tmpl[] = "/tmp/plat_fuzz_XXXXXX";
-        std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+        if (!mkdtemp(tmpl)) std::abort();  // never fall back to a shared folder we would then remove
+        std::string dir = tmpl;
         static std::string folder = dir;
         std::atexit([] { std::filesystem::remove_all(folder); });
         return dir + "/f.wav";

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,7 +19,8 @@ public:
     TempDir() {
         char tmpl[] = "/tmp/plat_test_XXXXXX";
         const char* made = mkdtemp(tmpl);
-        path_ = made ? made : "/tmp";
+        if (!made) std::abort();  // never fall back to a shared folder that the destructor would remove
+        path_ = made;
     }
     ~TempDir() {
         std::error_code ec;

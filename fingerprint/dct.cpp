@@ -8,8 +8,14 @@ namespace {
 // Factors of block size len start at offset size - len in the plan's table.
 void Lee(float* vec, float* temp, uint32_t len, const float* factors_end) {
     if (len == 1) return;
-    const uint32_t half = len / 2;
     const float* f = factors_end - len;  // len/2 factors for this block size
+    if (len == 2) {  // the general step with its two one-point transforms left out
+        float x = vec[0], y = vec[1];
+        vec[0] = x + y;
+        vec[1] = (x - y) * f[0];
+        return;
+    }
+    const uint32_t half = len / 2;
     for (uint32_t i = 0; i < half; ++i) {
         float x = vec[i], y = vec[len - 1 - i];
         temp[i] = x + y;

@@ -35,26 +35,23 @@ std::vector<float> KaiserFilter(int factor, int half_width, int leading, int len
     return h;
 }
 
-// Eight fixed lanes (two 4-wide vectors), combined in a fixed order: the sum does not depend on the
-// buffers' alignment, as a compiler-chosen vector loop with its peeled head would.
-typedef float Float4 __attribute__((vector_size(16)));
+// Eight fixed lanes combined in a fixed order: the sum does not depend on the buffers' alignment (as
+// a compiler-chosen vector loop with its peeled head would) nor on the instruction set the clone
+// runs with, since each lane is the same sequence of single-precision products and sums.
+typedef float Float8 __attribute__((vector_size(32)));
 
-inline Float4 Load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-float Dot(const float* a, const float* b, uint32_t n) {
-    Float4 lo = {0, 0, 0, 0}, hi = {0, 0, 0, 0};
+__attribute__((target_clones("avx", "default"))) float Dot(const float* a, const float* b, uint32_t n) {
+    Float8 acc = {0, 0, 0, 0, 0, 0, 0, 0};
     uint32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        lo += Load4(a + i) * Load4(b + i);
-        hi += Load4(a + i + 4) * Load4(b + i + 4);
+        Float8 x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        acc += x * y;
     }
     float tail = 0.0f;
     for (; i < n; ++i) tail += a[i] * b[i];
-    return ((lo[0] + hi[0]) + (lo[1] + hi[1])) + ((lo[2] + hi[2]) + (lo[3] + hi[3])) + tail;
+    return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7])) + tail;
 }
 
 // A window that straddles the history and the new input is gathered first, so that every output is

@@ -38,7 +38,9 @@ namespace {
 void Put(std::vector<uint8_t>& o, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) o.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void PutId(std::vector<uint8_t>& o, const char* id) { o.insert(o.end(), id, id + 4); }
+void PutId(std::vector<uint8_t>& o, const char* id) {
+    for (int i = 0; i < 4; ++i) o.push_back(static_cast<uint8_t>(id[i]));
+}
 }  // namespace
 
 std::vector<uint8_t> MakeWav(const std::vector<uint8_t>& data, uint16_t format_tag, uint32_t rate, uint16_t channels,

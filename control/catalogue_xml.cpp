@@ -37,7 +37,7 @@ bool ReadTrack(const XmlNode* node, const std::u16string& albumId, Catalogue* ca
     }
     for (XmlNode* child = node->firstChild; child != nullptr; child = child->nextSibling) {
         if (!IsElement(child, "datalist")) return false;
-        LONG list, level, value;
+        LONG list = 0, level = 0, value = 0;
         if (!ParseInt(Attr(child, "list"), &list) || !ParseInt(Attr(child, "level"), &level) ||
             !ParseInt(Attr(child, "value"), &value)) {
             return false;

@@ -237,9 +237,16 @@ DWORD WaitObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD millis
 
 using namespace platform_internal;
 
+namespace {
+// The calling thread's id, looked up once. A forked child's thread has a new id, so fork clears it.
+thread_local DWORD t_tid = 0;
+const int g_fork_hook = pthread_atfork(nullptr, nullptr, [] { t_tid = 0; });
+}  // namespace
+
 PLATFORM_API DWORD GetCurrentThreadId() {
-    thread_local DWORD tid = CurrentTid();
-    return tid;
+    (void)g_fork_hook;
+    if (t_tid == 0) t_tid = CurrentTid();
+    return t_tid;
 }
 
 PLATFORM_API HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }

@@ -4,9 +4,11 @@
 #include <climits>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/misc.h"
+#include "platform/threads.h"
 #include "platform/text.h"
 
 namespace {
@@ -217,6 +219,20 @@ TEST(Misc, VersionEnvironmentAndClock) {
     DWORD t0 = GetTickCount();
     usleep(30000);
     EXPECT_GE(static_cast<DWORD>(GetTickCount() - t0), 25u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Misc, ForkedChildHasItsOwnThreadId) {
+    DWORD parent = GetCurrentThreadId();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(GetCurrentThreadId() == static_cast<DWORD>(getpid()) && GetCurrentThreadId() != parent ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

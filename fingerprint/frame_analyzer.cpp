@@ -316,6 +316,11 @@ bool FrameAnalyzerLoad(FrameAnalyzer* a, const void* data, size_t size) {
         uint32_t room = a->frames_held >= a->frame_count ? 0 : a->frame_count - a->frames_held;
         take = std::min(take, room);
     }
+    if (B == 0) {  // records without bands carry only their count
+        a->frames_held += take;
+        a->vector_ready = false;
+        return true;
+    }
     std::vector<float> e(B), r(B);
     for (uint32_t f = first; f < first + take; ++f) {
         for (uint32_t b = 0; b < B; ++b) {

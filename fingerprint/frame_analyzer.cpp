@@ -317,7 +317,7 @@ bool FrameAnalyzerLoad(FrameAnalyzer* a, const void* data, size_t size) {
         take = std::min(take, room);
     }
     if (B == 0) {  // records without bands carry only their count
-        a->frames_held += take;
+        a->frames_held += std::min(take, UINT32_MAX - a->frames_held);
         a->vector_ready = false;
         return true;
     }

@@ -216,7 +216,7 @@ DWORD WaitObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD millis
             }
         }
         if (!done && queue && wantPosted && queue->newInput) {
-            queue->newInput = false;  // reported once: the caller examines the queue next
+            // Stays new until the thread looks at its queue, so a second wait returns at once too.
             result = WAIT_OBJECT_0 + count;
             done = true;
         }

@@ -100,7 +100,9 @@ TEST(MsgWait, MessagesAlreadySeenDoNotWakeAgain) {
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 20, 0), WAIT_TIMEOUT);  // mask without posted messages
     PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0);
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 0, QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 0, QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);  // still unseen
     DrainQueue();
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 0, QS_POSTMESSAGE), WAIT_TIMEOUT);
     CloseHandle(never);
 }
 

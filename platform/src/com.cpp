@@ -32,11 +32,12 @@ std::map<std::string, LoadedServer>& Servers() {
     return *map;
 }
 
-// Reads the default value of HKEY_CLASSES_ROOT\<path> as text.
+// Reads the default value of HKEY_CLASSES_ROOT\<path> as text: REGDB_E_CLASSNOTREG when the key or value is
+// missing, REGDB_E_READREGDB when the registry cannot be read (a broken file, say).
 HRESULT ReadDefault(const std::u16string& path, std::u16string* out) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return REGDB_E_CLASSNOTREG;
+    LONG opened = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key);
+    if (opened != ERROR_SUCCESS) return opened == ERROR_FILE_NOT_FOUND ? REGDB_E_CLASSNOTREG : REGDB_E_READREGDB;
     DWORD type = 0;
     DWORD size = 0;
     LONG rc = RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size);
@@ -50,6 +51,7 @@ HRESULT ReadDefault(const std::u16string& path, std::u16string* out) {
         rc = ERROR_BAD_FORMAT;
     }
     RegCloseKey(key);
+    if (rc == ERROR_FILE_NOT_FOUND) return REGDB_E_CLASSNOTREG;
     if (rc != ERROR_SUCCESS) return REGDB_E_READREGDB;
     *out = value;
     return S_OK;
@@ -65,7 +67,6 @@ std::u16string ClsidText(REFCLSID clsid) {
 HRESULT ServerFor(REFCLSID clsid, LoadedServer* out) {
     std::u16string path;
     HRESULT hr = ReadDefault(u"CLSID\\" + ClsidText(clsid) + u"\\InprocServer32", &path);
-    if (hr == REGDB_E_READREGDB) return REGDB_E_CLASSNOTREG;
     if (FAILED(hr)) return hr;
     if (path.empty()) return REGDB_E_CLASSNOTREG;
     std::string file = platform::ToUtf8(path);
@@ -142,7 +143,7 @@ PLATFORM_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID) {
     *lplpszProgID = nullptr;
     std::u16string progid;
     HRESULT hr = ReadDefault(u"CLSID\\" + ClsidText(clsid) + u"\\ProgID", &progid);
-    if (FAILED(hr)) return REGDB_E_CLASSNOTREG;
+    if (FAILED(hr)) return hr;
     if (progid.empty()) return REGDB_E_CLASSNOTREG;
     auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((progid.size() + 1) * sizeof(OLECHAR)));
     if (!out) return E_OUTOFMEMORY;

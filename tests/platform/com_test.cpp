@@ -69,6 +69,8 @@ TEST_F(Com, UnregisteredOrBrokenClassesFail) {
     SetDefault(ClsidKey(other) + u"\\InprocServer32", platform::ToUtf16(TEST_SERVER_PATH));
     EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_ALL, IID_IUnknown, &p), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
+    dir_.Write("registry", "not a registry\n");
+    EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_ALL, IID_IUnknown, &p), REGDB_E_READREGDB);
 }
 
 TEST_F(Com, ProgIdsComeFromTheRegistry) {

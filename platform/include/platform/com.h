@@ -110,7 +110,8 @@ PLATFORM_API HRESULT CoInitialize(LPVOID pvReserved);
 PLATFORM_API HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 PLATFORM_API void CoUninitialize();
 // Reads HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32, loads that library once per process and
-// asks its DllGetClassObject. REGDB_E_CLASSNOTREG when the class is not registered.
+// asks its DllGetClassObject. REGDB_E_CLASSNOTREG when the class is not registered, REGDB_E_READREGDB when
+// the registry cannot be read.
 PLATFORM_API HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 PLATFORM_API HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
 // Unloads the libraries CoCreateInstance loaded whose DllCanUnloadNow answers S_OK.

@@ -737,3 +737,28 @@ PLATFORM_API LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
         return ERROR_SUCCESS;
     });
 }
+
+PLATFORM_API LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, BYTE* lpData,
+                                   LPDWORD lpcbData) {
+    if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+    OpenKey base;
+    if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+    std::u16string folded = Fold(FromAnsi(lpValueName));
+    return ReadOp([&](Hive& hive) -> LONG {
+        Key* k = KeyOf(hive, base);
+        if (!k) return ERROR_KEY_DELETED;
+        auto it = k->values.find(folded);
+        if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+        const Value& v = it->second;
+        if (lpType) *lpType = v.type;
+        if (!IsText(v.type) || v.data.size() % 2 != 0) return GiveData(v.data, lpData, lpcbData);
+        std::vector<BYTE> narrow;
+        for (size_t i = 0; i < v.data.size(); i += 2) {
+            char16_t c = static_cast<char16_t>(v.data[i] | v.data[i + 1] << 8);
+            char b = '?';
+            WideCharToMultiByte(CP_ACP, 0, &c, 1, &b, 1, nullptr, nullptr);
+            narrow.push_back(static_cast<BYTE>(b));
+        }
+        return GiveData(narrow, lpData, lpcbData);
+    });
+}

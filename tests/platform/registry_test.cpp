@@ -171,6 +171,12 @@ TEST_F(Registry, NarrowFormsConvertFromTheAnsiCodePage) {
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "name", 0, REG_SZ, reinterpret_cast<const BYTE*>("\x80uro"), 5), ERROR_SUCCESS);
     EXPECT_EQ(GetText(key, u"name"), u"\u20ACuro");
+    SetText(key, u"wide", u"\u4E00\u00E9");
+    char narrow[8];
+    DWORD size = sizeof narrow;
+    ASSERT_EQ(RegQueryValueExA(key, "WIDE", nullptr, nullptr, reinterpret_cast<BYTE*>(narrow), &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 3u);
+    EXPECT_STREQ(narrow, "?\xE9");
     RegCloseKey(key);
     EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, u"Software\\Caf\u00E9"));
 }

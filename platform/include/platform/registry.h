@@ -62,6 +62,9 @@ PLATFORM_API LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, 
 // lpData null: only the size and type are reported. A buffer too small gives ERROR_MORE_DATA with the size needed.
 PLATFORM_API LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, BYTE* lpData,
                                    LPDWORD lpcbData);
+// Text values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) come out converted to the ANSI code page; sizes count bytes.
+PLATFORM_API LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, BYTE* lpData,
+                                   LPDWORD lpcbData);
 // Subkeys in case-insensitive name order; ERROR_NO_MORE_ITEMS past the last. lpcchName counts units (in: buffer
 // size with the NUL; out: length without it).
 PLATFORM_API LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,

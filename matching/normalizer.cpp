@@ -61,8 +61,10 @@ int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symb
                 sep = u == kSpace;
             }
         } else {
-            const uint8_t before = i > 0 ? ClassOfBe(src[i - 1]) : uint8_t{CHAR_SEPARATOR};
-            const uint8_t after = ClassOfBe(src[i + consumed]);  // the terminator is a separator
+            // Classes of the neighbouring source units (the terminator is a separator); only the
+            // replacements that depend on their neighbours look at them.
+            auto before = [&] { return i > 0 ? ClassOfBe(src[i - 1]) : uint8_t{CHAR_SEPARATOR}; };
+            auto after = [&] { return ClassOfBe(src[i + consumed]); };
             switch (rec->action) {
                 case ACT_COPY:
                     ok = AppendUnits(dst, src + i, consumed);
@@ -80,7 +82,7 @@ int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symb
                     sep = true;
                     break;
                 case ACT_REPLACE_NEXT_TO_LETTER:
-                    if (!sep && (before == CHAR_LETTER || after == CHAR_LETTER)) {
+                    if (!sep && (before() == CHAR_LETTER || after() == CHAR_LETTER)) {
                         const CharRecord* own = RecordOfBe(u);
                         ok = AppendUnits(dst, own->text, own->length);
                         sep = false;
@@ -88,7 +90,7 @@ int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symb
                     break;
                 case ACT_REPLACE_BETWEEN_LETTERS:
                     if (sep) break;
-                    if (before == CHAR_LETTER && after == CHAR_LETTER) {
+                    if (before() == CHAR_LETTER && after() == CHAR_LETTER) {
                         ok = AppendUnits(dst, rec->text, rec->length);
                         sep = false;
                     } else {
@@ -98,7 +100,7 @@ int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symb
                     break;
                 case ACT_DROP_BETWEEN_DIGITS:
                     if (sep) break;
-                    if (!(before == CHAR_DIGIT && after == CHAR_DIGIT)) {
+                    if (!(before() == CHAR_DIGIT && after() == CHAR_DIGIT)) {
                         ok = BeStringAppendChar(dst, kSpace) != nullptr;
                         sep = true;
                     }

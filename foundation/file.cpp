@@ -104,6 +104,17 @@ bool PlatformWideToAnsi(const char16_t* wide, char* buffer, size_t size, size_t*
 
 bool Accessible(const char* native) { return ::access(native, F_OK) == 0; }
 
+// Moves to offset from the start; a seek that lands elsewhere is a failure (stored).
+bool SeekExactly(int fd, int64_t offset) {
+    int64_t pos = FsSeek(fd, offset, FS_SEEK_SET);
+    if (pos < 0) return false;
+    if (pos != offset) {
+        Store(kFailed);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -197,34 +208,22 @@ int64_t FsSetSize(int fd, int64_t size) {
     return FsSeek(fd, 0, FS_SEEK_END);
 }
 
-int FsCommit(int fd) {
-    if (!CheckInit()) return -1;
-    return ::fsync(fd) == 0 ? 0 : static_cast<int>(FailErrno());
+uint32_t FsCommit(int fd) {
+    if (!CheckInit()) return kNotInit;
+    return ::fsync(fd) == 0 ? 0 : FsMapErrno(errno);
 }
 
-int FsClose(int fd) {
-    if (!CheckInit()) return -1;
-    return ::close(fd) == 0 ? 0 : static_cast<int>(FailErrno());
+uint32_t FsClose(int fd) {
+    if (!CheckInit()) return kNotInit;
+    return ::close(fd) == 0 ? 0 : FsMapErrno(errno);
 }
 
 int64_t FsReadAt(int fd, int64_t offset, void* buffer, size_t count) {
-    int64_t pos = FsSeek(fd, offset, FS_SEEK_SET);
-    if (pos < 0) return -1;
-    if (pos != offset) {
-        Store(kFailed);
-        return -1;
-    }
-    return FsRead(fd, buffer, count);
+    return SeekExactly(fd, offset) ? FsRead(fd, buffer, count) : -1;
 }
 
 int64_t FsWriteAt(int fd, int64_t offset, const void* buffer, size_t count) {
-    int64_t pos = FsSeek(fd, offset, FS_SEEK_SET);
-    if (pos < 0) return -1;
-    if (pos != offset) {
-        Store(kFailed);
-        return -1;
-    }
-    return FsWrite(fd, buffer, count);
+    return SeekExactly(fd, offset) ? FsWrite(fd, buffer, count) : -1;
 }
 
 int FsOpen(const char* path, uint32_t flags) {
@@ -337,8 +336,9 @@ uint32_t FsCopyFile(const char* source, const char* target) {
         }
     }
     FsClose(in);
-    if (!error && FsCommit(out) != 0) error = FsGetLastError();
-    if (FsClose(out) != 0 && !error) error = FsGetLastError();
+    if (!error) error = FsCommit(out);
+    uint32_t closed = FsClose(out);
+    if (!error) error = closed;
     if (!error) {
         int permissions = FsGetPermissions(source);
         if (permissions < 0) error = FsGetLastError();

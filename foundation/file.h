@@ -57,8 +57,8 @@ int64_t FsSeek(int fd, int64_t offset, int origin);
 int64_t FsLength(int fd);
 // Changes the file's size, then moves to its end and returns that position.
 int64_t FsSetSize(int fd, int64_t size);
-int FsCommit(int fd);  // 0 or -1 (flushes to disk)
-int FsClose(int fd);   // 0 or -1
+uint32_t FsCommit(int fd);  // 0 or the code, also stored (flushes to disk)
+uint32_t FsClose(int fd);   // 0 or the code, also stored
 // Seek to offset from the start (which must land exactly there), then read or write.
 int64_t FsReadAt(int fd, int64_t offset, void* buffer, size_t count);
 int64_t FsWriteAt(int fd, int64_t offset, const void* buffer, size_t count);

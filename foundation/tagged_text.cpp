@@ -35,7 +35,7 @@ PlatformError TaggedTextEncode(const char* tag, const char* text, char** out) {
     uint32_t base64Length = 0;  // counts the NUL
     error = Base64Encode(block, blockLength, &base64, &base64Length, 1);
     MemFree(block);
-    if (error != PLAT_OK) return error;
+    if (error != PLAT_OK) return kNoMemory;  // the arguments are sound: only its allocation can fail
 
     size_t total = size_t{base64Length} + TAGGED_TEXT_TAG_LENGTH;
     auto* tagged = static_cast<char*>(MemAlloc(total));

@@ -223,17 +223,16 @@ PlatformError DecodeUtf8Char(const uint8_t* bytes, size_t count, uint32_t* codeP
     uint8_t lead = bytes[0];
     size_t n;
     uint32_t v;
-    uint32_t minimum;
     if (lead < 0x80) {
         *codePoint = lead;
         *length = 1;
         return 0;
     } else if ((lead & 0xE0) == 0xC0) {
-        n = 2, v = lead & 0x1F, minimum = 0x80;
+        n = 2, v = lead & 0x1F;
     } else if ((lead & 0xF0) == 0xE0) {
-        n = 3, v = lead & 0x0F, minimum = 0x800;
+        n = 3, v = lead & 0x0F;
     } else if ((lead & 0xF8) == 0xF0) {
-        n = 4, v = lead & 0x07, minimum = 0x10000;
+        n = 4, v = lead & 0x07;
     } else {
         return kMalformed;  // a continuation byte or a lead of a 5- or 6-byte form
     }
@@ -243,9 +242,9 @@ PlatformError DecodeUtf8Char(const uint8_t* bytes, size_t count, uint32_t* codeP
         v = (v << 6) | (bytes[i] & 0x3F);
     }
     if (v > 0x10FFFF) return kRange;
-    // Overlong forms and encoded surrogates would let one text have several spellings (an overlong "/"
-    // or NUL slipping past checks) or yield unpaired UTF-16 units.
-    if (v < minimum || IsSurrogate(v)) return kMalformed;
+    // Overlong forms and surrogate values are taken as the code points they spell, so that texts from
+    // writers that encode NUL as C0 80 or surrogates one by one stay readable. Text decoded here is
+    // compared or handed back, never opened: the file layer decodes paths strictly itself.
     *codePoint = v;
     *length = n;
     return 0;

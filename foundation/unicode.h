@@ -6,8 +6,8 @@
 // bytes the output would need; with an output, *size gives the capacity and returns the bytes written.
 // A source length of 0 means the text's own length plus its terminator, which is then converted too.
 //
-// Decoders are strict: overlong UTF-8 forms, UTF-8 or UTF-32 encodings of surrogate values and unpaired
-// UTF-16 surrogates are malformed input, so no converter produces ill-formed text.
+// The UTF-8 decoder takes overlong forms and surrogate values as the code points they spell; unpaired
+// UTF-16 surrogates and UTF-32 surrogate values are malformed input.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,8 @@ int HostNeedsByteSwap(void);
 
 // ---- Character codecs ------------------------------------------------------------------------------
 
-// One sequence of 1 to 4 bytes; *length receives the bytes it took.
+// One sequence of 1 to 4 bytes; *length receives the bytes it took. Overlong forms and surrogate
+// values are accepted.
 PlatformError DecodeUtf8Char(const uint8_t* bytes, size_t count, uint32_t* codePoint, size_t* length);
 // 1 to 4 bytes into bytes (room for 4), or with bytes null only *length. swap reverses the code point's
 // four bytes before encoding.

@@ -102,6 +102,22 @@ struct Created {
     }
 };
 
+// A new element of that name appended below parent and noted for undo; NULL when it cannot be made.
+XmlNode* AppendNewChild(XmlNode* parent, const char* name, uint32_t n, Created& created) {
+    XmlNode* child = XmlCreateNodeN(name, n, nullptr, 0);
+    if (child == nullptr) return nullptr;
+    XmlAppendChild(parent, child);
+    created.Note(parent, child);
+    return child;
+}
+
+// The path setters' last step: the value, or the undo of what they created when it cannot be set.
+PlatformError SetValueOrUndo(XmlNode* node, const char* value, Created& created) {
+    PlatformError error = XmlSetValue(node, value);
+    if (error != PLAT_OK) created.Undo();
+    return error;
+}
+
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -342,20 +358,16 @@ PlatformError XmlSetPathValue(XmlNode* node, const char* path, const char* value
         XmlNode* next = XmlFindChildN(current, step.start, step.length);
         if (next == nullptr) {
             if (!create) return kNotFound;
-            next = XmlCreateNodeN(step.start, step.length, nullptr, 0);
+            next = AppendNewChild(current, step.start, step.length, created);
             if (next == nullptr) {
                 created.Undo();
                 return kNoMemory;
             }
-            XmlAppendChild(current, next);
-            created.Note(current, next);
         }
         current = next;
         rest = step.rest;
     }
-    PlatformError error = XmlSetValue(current, value);
-    if (error != PLAT_OK) created.Undo();
-    return error;
+    return SetValueOrUndo(current, value, created);
 }
 
 PlatformError XmlSetPathUInt(XmlNode* node, const char* path, uint32_t value, int create) {
@@ -559,20 +571,16 @@ PlatformError XmlSetPathResolved(XmlNode* node, const char* path, const char* va
         }
         XmlNode* next = append ? nullptr : XmlFindChildN(current, step.start, n);
         if (next == nullptr) {
-            next = XmlCreateNodeN(step.start, n, nullptr, 0);
+            next = AppendNewChild(current, step.start, n, created);
             if (next == nullptr) {
                 created.Undo();
                 return kNoMemory;
             }
-            XmlAppendChild(current, next);
-            created.Note(current, next);
         }
         current = next;
         rest = step.rest;
     }
-    PlatformError error = XmlSetValue(current, value);
-    if (error != PLAT_OK) created.Undo();
-    return error;
+    return SetValueOrUndo(current, value, created);
 }
 
 }  // extern "C"

@@ -50,7 +50,7 @@ protected:
         int fd = FsOpen(Path(name).c_str(), FS_WRITE | FS_CREATE | FS_TRUNCATE);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(FsWrite(fd, content.data(), content.size()), static_cast<int64_t>(content.size()));
-        ASSERT_EQ(FsClose(fd), 0);
+        ASSERT_EQ(FsClose(fd), 0u);
     }
     std::string Read(const std::string& name) const {
         int fd = FsOpen(Path(name).c_str(), FS_READ);
@@ -76,6 +76,8 @@ TEST_F(FileLayer, StateAndLastError) {
     EXPECT_EQ(FsGetLastError(), kNotInit);
     EXPECT_EQ(FsOpen(Path("x").c_str(), FS_READ), -1);
     EXPECT_EQ(FsCopyFile(Path("a").c_str(), Path("b").c_str()), kNotInit);
+    EXPECT_EQ(FsCommit(0), kNotInit);
+    EXPECT_EQ(FsClose(0), kNotInit);
     ASSERT_EQ(FsInit(), 0u);
     EXPECT_EQ(FsGetLastError(), 0u) << "FsInit clears the last error";
 
@@ -245,10 +247,11 @@ TEST_F(FileLayer, DescriptorOperations) {
     EXPECT_STREQ(buf, "234");
     EXPECT_EQ(FsWriteAt(fd, 0, "ab", 2), 2);
     EXPECT_EQ(FsSetSize(fd, 4), 4);
-    EXPECT_EQ(FsCommit(fd), 0);
-    EXPECT_EQ(FsClose(fd), 0);
+    EXPECT_EQ(FsCommit(fd), 0u);
+    EXPECT_EQ(FsClose(fd), 0u);
     EXPECT_EQ(Read("f"), "ab23");
-    EXPECT_EQ(FsClose(fd), -1);
+    EXPECT_EQ(FsCommit(fd), kBadHandle);  // commit and close give the code itself, not -1
+    EXPECT_EQ(FsClose(fd), kBadHandle);
     EXPECT_EQ(FsGetLastError(), kBadHandle);
     EXPECT_EQ(FsReadAt(fd, 0, buf, 1), -1);
 }

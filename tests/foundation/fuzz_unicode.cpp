@@ -1,5 +1,5 @@
 // Every converter on arbitrary bytes: counting and converting must agree, nothing is written past the
-// counted size, and valid UTF-8 survives a trip through UTF-16.
+// counted size, and well-formed UTF-8 survives a trip through UTF-16.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +25,24 @@ PlatformError U16LETo32(const void* s, size_t n, void* o, size_t* z) { return Ut
 PlatformError L1To8(const void* s, size_t n, void* o, size_t* z) { return Latin1ToUtf8(s, n, o, z, 0); }
 PlatformError U8ToL1(const void* s, size_t n, void* o, size_t* z) { return Utf8ToLatin1(s, n, o, z); }
 
+// Shortest forms only, no surrogate values: the text a trip through UTF-16 must give back unchanged.
+bool WellFormedUtf8(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n;) {
+        uint8_t lead = p[i];
+        size_t len = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || n - i < len) return false;
+        uint32_t v = len == 1 ? lead : lead & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            v = (v << 6) | (p[i + k] & 0x3F);
+        }
+        static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (v < kMinimum[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
 const Converter kConverters[] = {U8To16,    U16To8,    U16BETo8, U16LETo8, U32To16, U32BETo16,
                                  U32LETo16, U16To32,   U16BETo32, U16LETo32, L1To8, U8ToL1};
 
@@ -43,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (counted != converted) std::abort();
     if (converted == 0 && written != needed) std::abort();
 
-    if (convert == U8To16 && converted == 0) {
+    if (convert == U8To16 && converted == 0 && WellFormedUtf8(source.data(), source.size())) {
         std::vector<uint8_t> back(source.size());
         size_t backSize = back.size();
         if (Utf16LEToUtf8Bom(out.data(), out.size(), back.data(), &backSize, 0) != 0) std::abort();

@@ -62,6 +62,14 @@ bool AppendRecord(FrameAnalyzer* a, const float* energy, const float* rms) {
     return true;
 }
 
+// trunc(v x scale), kept as its low 16 bits; a value that is not a number (raw frames loaded from
+// outside may hold any bits) counts as 0.
+uint16_t Quantise(float v, uint32_t scale) {
+    float x = v * static_cast<float>(scale);
+    if (!(x >= 0.0f) || !(x < 1.8e19f)) return 0;
+    return static_cast<uint16_t>(static_cast<uint64_t>(x));
+}
+
 void ComputeVector(FrameAnalyzer* a) {
     const uint32_t B = a->bands, n = a->frames_held;
     std::vector<float> e(B, 0.0f), s(B, 0.0f);
@@ -90,8 +98,8 @@ void ComputeVector(FrameAnalyzer* a) {
     for (uint32_t b = 0; b < B; ++b) {
         float ve = se > 0 ? e[b] / se : 0.0f;
         float vs = ss > 0 ? s[b] / ss : 0.0f;
-        a->vector[b] = static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int64_t>(ve * a->scale)));
-        a->vector[B + b] = static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int64_t>(vs * a->scale)));
+        a->vector[b] = Quantise(ve, a->scale);
+        a->vector[B + b] = Quantise(vs, a->scale);
     }
     a->vector_ready = true;
 }

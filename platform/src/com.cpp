@@ -23,8 +23,9 @@ struct LoadedServer {
     DllCanUnloadNowFn canUnloadNow;
 };
 
-std::mutex& ServerMutex() {
-    static auto* m = new std::mutex;
+// Recursive: a library's load-time code may itself create objects.
+std::recursive_mutex& ServerMutex() {
+    static auto* m = new std::recursive_mutex;
     return *m;
 }
 std::map<std::string, LoadedServer>& Servers() {
@@ -70,7 +71,7 @@ HRESULT ServerFor(REFCLSID clsid, LoadedServer* out) {
     if (FAILED(hr)) return hr;
     if (path.empty()) return REGDB_E_CLASSNOTREG;
     std::string file = platform::ToUtf8(path);
-    std::lock_guard<std::mutex> lock(ServerMutex());
+    std::lock_guard<std::recursive_mutex> lock(ServerMutex());
     auto it = Servers().find(file);
     if (it == Servers().end()) {
         void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -127,7 +128,7 @@ PLATFORM_API HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWOR
 }
 
 PLATFORM_API void CoFreeUnusedLibraries() {
-    std::lock_guard<std::mutex> lock(ServerMutex());
+    std::lock_guard<std::recursive_mutex> lock(ServerMutex());
     for (auto it = Servers().begin(); it != Servers().end();) {
         if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
             dlclose(it->second.handle);

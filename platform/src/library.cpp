@@ -3,6 +3,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -35,8 +36,11 @@ bool ModulePath(HMODULE module, std::string* path) {
         return true;
     }
     link_map* map = nullptr;
-    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return false;
-    path->assign(map->l_name);
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name) return false;
+    // A library loaded by a relative name still gets its full path (it goes into the registry).
+    char* full = realpath(map->l_name, nullptr);
+    path->assign(full ? full : map->l_name);
+    std::free(full);
     return true;
 }
 

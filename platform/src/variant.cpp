@@ -71,12 +71,16 @@ bool ParseNumber(BSTR text, Number* n) {
     const char* p = s.c_str();
     while (*p == ' ' || *p == '\t') ++p;
     if (!*p) return false;
+    // Plain decimal notation only: no hexadecimal, infinities or NaN from the runtime's wider syntax.
+    bool numeric = true;
+    for (const char* q = p; *q; ++q)
+        numeric = numeric && (std::strchr("0123456789+-.eE \t", *q) != nullptr);
     char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(p, &end, 10);
     const char* q = end;
     while (*q == ' ' || *q == '\t') ++q;
-    if (end != p && !*q && errno == 0) {
+    if (numeric && end != p && !*q && errno == 0) {
         n->kind = Kind::Signed;
         n->i = v;
         return true;
@@ -85,7 +89,7 @@ bool ParseNumber(BSTR text, Number* n) {
     double d = std::strtod(p, &end);
     q = end;
     while (*q == ' ' || *q == '\t') ++q;
-    if (end != p && !*q && std::isfinite(d)) {
+    if (numeric && end != p && !*q && std::isfinite(d)) {
         n->kind = Kind::Real;
         n->d = d;
         return true;

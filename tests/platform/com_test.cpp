@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -122,7 +124,9 @@ TEST(Library, LoadLookUpAndName) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
     char path[1024];
     ASSERT_GT(GetModuleFileNameA(lib, path, sizeof path), 0u);
-    EXPECT_STREQ(path, TEST_SERVER_PATH);
+    char* real = realpath(TEST_SERVER_PATH, nullptr);
+    EXPECT_STREQ(path, real);
+    free(real);
     char tiny[4];
     EXPECT_EQ(GetModuleFileNameA(lib, tiny, 4), 4u);
     EXPECT_EQ(tiny[3], 0);
@@ -131,6 +135,23 @@ TEST(Library, LoadLookUpAndName) {
     EXPECT_EQ(LoadLibraryW(u"/nonexistent/lib.so"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_GT(GetModuleFileNameW(nullptr, reinterpret_cast<char16_t*>(path), 512), 0u);  // the running program
+}
+
+TEST(Library, RelativeLoadStillGivesTheFullName) {
+    std::string full = TEST_SERVER_PATH;
+    std::string folder = full.substr(0, full.rfind('/'));
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    HMODULE lib = LoadLibraryA(("./" + full.substr(full.rfind('/') + 1)).c_str());
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_NE(lib, nullptr);
+    char path[1024];
+    ASSERT_GT(GetModuleFileNameA(lib, path, sizeof path), 0u);
+    char* real = realpath(TEST_SERVER_PATH, nullptr);
+    EXPECT_STREQ(path, real);
+    free(real);
+    FreeLibrary(lib);
 }
 
 }  // namespace

@@ -172,6 +172,9 @@ TEST(Variant, ChangeTypeConversions) {
         {VT_BSTR, 0, 0, u" -17", VT_I4, S_OK, -17, nullptr},
         {VT_BSTR, 0, 0, u"12abc", VT_I4, DISP_E_TYPEMISMATCH, 0, nullptr},
         {VT_BSTR, 0, 0, u"99999999999", VT_I4, DISP_E_OVERFLOW, 0, nullptr},
+        {VT_BSTR, 0, 0, u"0x10", VT_I4, DISP_E_TYPEMISMATCH, 0, nullptr},
+        {VT_BSTR, 0, 0, u"inf", VT_I4, DISP_E_TYPEMISMATCH, 0, nullptr},
+        {VT_BSTR, 0, 0, u"2.5e1", VT_I4, S_OK, 25, nullptr},
         {VT_R8, 0, 2.5, nullptr, VT_I4, S_OK, 2, nullptr},   // half to even
         {VT_R8, 0, 3.5, nullptr, VT_I4, S_OK, 4, nullptr},
         {VT_R8, 0, -2.5, nullptr, VT_I4, S_OK, -2, nullptr},

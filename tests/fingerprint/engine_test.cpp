@@ -183,7 +183,7 @@ TEST(FpEngine, FrameSizesThatDoNotDivide4096AreFedWhole) {
 }
 
 TEST(FpEngine, OtherInputRatesGiveAVector) {
-    for (uint32_t rate : {48000u, 22050u, 11025u, 8000u}) {
+    for (uint32_t rate : {48000u, 22050u, 11025u, 8000u, 96000u, 16000u}) {
         const std::vector<int16_t> m = MakeMusic(rate, 1, 15 * rate, 9);
         EnginePtr e = MakeEngine(1, rate, 16);
         ASSERT_EQ(FeedAll(e.get(), ToBytes(m), 4096), FP_STATUS_COMPLETE) << rate;

@@ -102,10 +102,14 @@ struct Created {
     }
 };
 
-// A new element of that name appended below parent and noted for undo; NULL when it cannot be made.
+// A new element of that name appended below parent and noted for undo; when it cannot be made, what
+// was created before is undone and the result is NULL.
 XmlNode* AppendNewChild(XmlNode* parent, const char* name, uint32_t n, Created& created) {
     XmlNode* child = XmlCreateNodeN(name, n, nullptr, 0);
-    if (child == nullptr) return nullptr;
+    if (child == nullptr) {
+        created.Undo();
+        return nullptr;
+    }
     XmlAppendChild(parent, child);
     created.Note(parent, child);
     return child;
@@ -359,10 +363,7 @@ PlatformError XmlSetPathValue(XmlNode* node, const char* path, const char* value
         if (next == nullptr) {
             if (!create) return kNotFound;
             next = AppendNewChild(current, step.start, step.length, created);
-            if (next == nullptr) {
-                created.Undo();
-                return kNoMemory;
-            }
+            if (next == nullptr) return kNoMemory;
         }
         current = next;
         rest = step.rest;
@@ -572,10 +573,7 @@ PlatformError XmlSetPathResolved(XmlNode* node, const char* path, const char* va
         XmlNode* next = append ? nullptr : XmlFindChildN(current, step.start, n);
         if (next == nullptr) {
             next = AppendNewChild(current, step.start, n, created);
-            if (next == nullptr) {
-                created.Undo();
-                return kNoMemory;
-            }
+            if (next == nullptr) return kNoMemory;
         }
         current = next;
         rest = step.rest;

@@ -185,4 +185,33 @@ TEST_F(ClassFactoryTest, AtomicCountAcrossThreads) {
     static_cast<IFoo*>(obj)->Release();
 }
 
+TEST_F(ClassFactoryTest, ComPtrCopiesMovesAndOutParameters) {
+    testutil::CountingObject obj;
+    {
+        platform::ComPtr<IDispatch> a(&obj);
+        platform::ComPtr<IDispatch> b;
+        b = a;
+        EXPECT_EQ(obj.refs, 3u);
+        platform::ComPtr<IDispatch> c;
+        c = std::move(b);  // moves the reference, nothing released or added
+        EXPECT_EQ(b.Get(), nullptr);
+        EXPECT_EQ(c.Get(), &obj);
+        EXPECT_EQ(obj.refs, 3u);
+        platform::ComPtr<IDispatch>& same = c;
+        c = std::move(same);
+        EXPECT_EQ(c.Get(), &obj);
+        c = same;
+        EXPECT_EQ(obj.refs, 3u);
+        IDispatch* raw = c.Detach();
+        EXPECT_EQ(obj.refs, 3u);
+        c.Attach(raw);
+        platform::ComPtr<IUnknown> unk;
+        ASSERT_EQ(a.As(unk), S_OK);
+        EXPECT_EQ(obj.refs, 4u);
+        ASSERT_EQ(a.QueryInterface(unk.ReleaseAndGetAddressOf()), S_OK);  // the old reference is released first
+        EXPECT_EQ(obj.refs, 4u);
+    }
+    EXPECT_EQ(obj.refs, 1u);
+}
+
 }  // namespace

@@ -22,9 +22,10 @@ public:
     ~ComPtr() { Reset(); }
 
     ComPtr& operator=(const ComPtr& other) {
-        if (other.p_) other.p_->AddRef();
+        T* p = other.p_;  // read first: other may be this object
+        if (p) p->AddRef();
         Reset();
-        p_ = other.p_;
+        p_ = p;
         return *this;
     }
     ComPtr& operator=(ComPtr&& other) noexcept {
@@ -66,7 +67,10 @@ public:
         Reset();
         return &p_;
     }
-    T** ReleaseAndGetAddressOf() { return &*this; }
+    T** ReleaseAndGetAddressOf() {
+        Reset();
+        return &p_;
+    }
     // A new reference for an out-parameter; E_POINTER for null.
     HRESULT CopyTo(T** out) const {
         if (!out) return E_POINTER;
@@ -81,10 +85,10 @@ public:
         if (!p_) return E_POINTER;
         return p_->QueryInterface(IidOf<U>(), reinterpret_cast<void**>(out));
     }
+    // out.As: QueryInterface into another smart pointer (what it held is released first).
     template <class U>
-    HRESULT As(ComPtr<U>* out) const {
-        if (!out) return E_POINTER;
-        return QueryInterface(&*out);
+    HRESULT As(ComPtr<U>& out) const {
+        return QueryInterface(out.ReleaseAndGetAddressOf());
     }
     // COM identity: the two pointers answer the same IUnknown.
     bool IsSameObject(IUnknown* other) const;

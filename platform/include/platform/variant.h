@@ -64,6 +64,7 @@ public:
     HRESULT Clear() { return VariantClear(this); }
     // Takes over the contents of v (which is left empty) without copying.
     void Attach(VARIANT* v) {
+        if (!v || v == this) return;
         VariantClear(this);
         static_cast<VARIANT&>(*this) = *v;
         VariantInit(v);
@@ -71,6 +72,7 @@ public:
     // Moves the contents into *v (cleared first) and leaves this empty.
     HRESULT Detach(VARIANT* v) {
         if (!v) return E_POINTER;
+        if (v == this) return S_OK;
         HRESULT hr = VariantClear(v);
         if (FAILED(hr)) return hr;
         *v = *this;

@@ -20,7 +20,15 @@ std::string OsPath(LPCWSTR name) {
     return path;
 }
 
-HMODULE Open(const std::string& path) {
+HMODULE Open(std::string path) {
+    // A relative path is made absolute now, while it still names the file: the module's own file name must
+    // stay right after the working folder changes.
+    if (path.find('/') != std::string::npos && path[0] != '/') {
+        if (char* full = realpath(path.c_str(), nullptr)) {
+            path = full;
+            std::free(full);
+        }
+    }
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) SetLastError(ERROR_MOD_NOT_FOUND);
     return static_cast<HMODULE>(h);

@@ -40,7 +40,15 @@ std::vector<float> KaiserFilter(int factor, int half_width, int leading, int len
 // runs with, since each lane is the same sequence of single-precision products and sums.
 typedef float Float8 __attribute__((vector_size(32)));
 
-__attribute__((target_clones("avx", "default"))) float Dot(const float* a, const float* b, uint32_t n) {
+// The clone resolver runs during relocation, before ThreadSanitizer's runtime is up, and crashes
+// there; thread-checked builds take the portable clone only.
+#if defined(__SANITIZE_THREAD__)
+#define POLT_DOT_CLONES
+#else
+#define POLT_DOT_CLONES __attribute__((target_clones("avx", "default")))
+#endif
+
+POLT_DOT_CLONES float Dot(const float* a, const float* b, uint32_t n) {
     Float8 acc = {0, 0, 0, 0, 0, 0, 0, 0};
     uint32_t i = 0;
     for (; i + 8 <= n; i += 8) {

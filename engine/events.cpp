@@ -1,6 +1,5 @@
 #include "engine/events.h"
 
-#include "engine/connection_point.h"
 #include "idl/fileinfo.h"
 #include "idl/fileinfolist.h"
 #include "idl/fileinfolists.h"
@@ -62,16 +61,7 @@ IDispatch* AsDispatch(T* object) {
 }  // namespace
 
 ManagerEvents::ManagerEvents(IConnectionPointContainer* container)
-    : point_(std::make_unique<EventConnectionPoint>(container, _IPOLTFonolixManagerEvents::iid)) {}
-
-ManagerEvents::~ManagerEvents() = default;
-
-IConnectionPoint* ManagerEvents::GetConnectionPoint() {
-    point_->AddRef();
-    return point_.get();
-}
-
-void ManagerEvents::UnadviseAll() { point_->UnadviseAll(); }
+    : point_(container, _IPOLTFonolixManagerEvents::iid, &IDispatch::iid) {}
 
 void ManagerEvents::Fire(DISPID id, VARIANT* args, UINT count, StopRule rule, IDispatch** supplied, REFIID suppliedIid,
                          IUnknown** accepted, IPoltFileInfo* info) {
@@ -80,9 +70,9 @@ void ManagerEvents::Fire(DISPID id, VARIANT* args, UINT count, StopRule rule, ID
     for (UINT i = 0; i < count; ++i) reversed[i] = args[count - 1 - i];
     DISPPARAMS params{reversed, nullptr, count, 0};
 
-    const ULONG slots = point_->SlotCount();
-    for (ULONG slot = 0; slot < slots; ++slot) {
-        if (IDispatch* sink = point_->SinkAt(slot)) {
+    const size_t slots = point_.SlotCount();
+    for (size_t slot = 0; slot < slots; ++slot) {
+        if (IDispatch* sink = point_.DispatchSinkAt(slot)) {
             VARIANT result;
             VariantInit(&result);
             sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);

@@ -3,28 +3,25 @@
 // the thread that runs the job; the request events stop at the first sink that supplied the object.
 #pragma once
 
-#include <memory>
-
 #include "idl/manager.h"
+#include "platform/connection_point.h"
 
 struct IPoltTag;
 struct IPoltFileInfo;
 struct IPoltFileInfoList;
 struct IPoltFileInfoLists;
-class EventConnectionPoint;
 
 class ManagerEvents {
 public:
     // `container` is the manager that answers IConnectionPointContainer; not owned.
     explicit ManagerEvents(IConnectionPointContainer* container);
-    ~ManagerEvents();
     ManagerEvents(const ManagerEvents&) = delete;
     ManagerEvents& operator=(const ManagerEvents&) = delete;
 
-    // The connection point for the event interface, with a reference added.
-    IConnectionPoint* GetConnectionPoint();
+    // The connection point for the event interface. Sinks answer the event interface or IDispatch.
+    platform::ConnectionPoint& Point() { return point_; }
     // Drops every advised sink (the manager is going away).
-    void UnadviseAll();
+    void UnadviseAll() { point_.UnadviseAll(); }
 
     void Fire_TrackIDStatusUpdate(LONG Status, const OLECHAR* Filename, LONG* Abort);
     void Fire_AlbumIDStatusUpdate(LONG Status, const OLECHAR* Filename, LONG current_file, LONG total_files,
@@ -50,5 +47,5 @@ private:
     void Fire(DISPID id, VARIANT* args, UINT count, StopRule rule, IDispatch** supplied, REFIID suppliedIid,
               IUnknown** accepted, IPoltFileInfo* info);
 
-    std::unique_ptr<EventConnectionPoint> point_;
+    platform::ConnectionPoint point_;
 };

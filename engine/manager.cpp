@@ -89,19 +89,11 @@ STDMETHODIMP CPOLTFonolixManager::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 STDMETHODIMP CPOLTFonolixManager::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
-    if (!ppEnum) return E_POINTER;
-    IConnectionPoint* point = events_.GetConnectionPoint();
-    HRESULT hr = CreateSinglePointEnumerator(point, ppEnum);
-    point->Release();
-    return hr;
+    return platform::EnumSingleConnectionPoint(events_.Point(), ppEnum);
 }
 
 STDMETHODIMP CPOLTFonolixManager::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
-    if (!ppCP) return E_POINTER;
-    *ppCP = nullptr;
-    if (!IsEqualIID(riid, _IPOLTFonolixManagerEvents::iid)) return CONNECT_E_NOCONNECTION;
-    *ppCP = events_.GetConnectionPoint();
-    return S_OK;
+    return platform::FindSingleConnectionPoint(events_.Point(), riid, ppCP);
 }
 
 // ---- Simple members ------------------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/connection_point.h"
 #include "engine/events.h"
 #include "idl/manager.h"
 #include "module/module_lock.h"

@@ -19,7 +19,10 @@ namespace platform {
 class ConnectionPoint final : public IConnectionPoint {
 public:
     // container: the owning object (not owned here); iid: the outgoing interface a sink must answer.
-    ConnectionPoint(IConnectionPointContainer* container, const IID& iid) : container_(container), iid_(iid) {}
+    // alsoAccepted: an interface taken instead when the sink does not answer iid (for a dispatch
+    // interface, IDispatch: events arrive through Invoke either way); none by default.
+    ConnectionPoint(IConnectionPointContainer* container, const IID& iid, const IID* alsoAccepted = nullptr)
+        : container_(container), iid_(iid), alsoAccepted_(alsoAccepted ? *alsoAccepted : iid) {}
     ~ConnectionPoint() { UnadviseAll(); }
     ConnectionPoint(const ConnectionPoint&) = delete;
     ConnectionPoint& operator=(const ConnectionPoint&) = delete;
@@ -48,14 +51,18 @@ public:
         container_->AddRef();
         return S_OK;
     }
-    // The sink is asked for the outgoing interface (CONNECT_E_CANNOTCONNECT when it does not answer);
-    // the slot keeps that reference.
+    // The sink is asked for the outgoing interface, then for the one also accepted
+    // (CONNECT_E_CANNOTCONNECT when it answers neither); the slot keeps that reference.
     STDMETHODIMP Advise(IUnknown* pUnkSink, DWORD* pdwCookie) override {
         if (pdwCookie) *pdwCookie = 0;
         if (!pUnkSink || !pdwCookie) return E_POINTER;
         IUnknown* sink = nullptr;
-        if (FAILED(pUnkSink->QueryInterface(iid_, reinterpret_cast<void**>(&sink))) || !sink)
-            return CONNECT_E_CANNOTCONNECT;
+        if (FAILED(pUnkSink->QueryInterface(iid_, reinterpret_cast<void**>(&sink))) || !sink) {
+            sink = nullptr;
+            if (IsEqualIID(alsoAccepted_, iid_) ||
+                FAILED(pUnkSink->QueryInterface(alsoAccepted_, reinterpret_cast<void**>(&sink))) || !sink)
+                return CONNECT_E_CANNOTCONNECT;
+        }
         std::lock_guard<std::mutex> guard(mutex_);
         size_t slot = 0;
         while (slot < sinks_.size() && sinks_[slot]) ++slot;
@@ -122,6 +129,7 @@ public:
 private:
     IConnectionPointContainer* container_;
     IID iid_;
+    IID alsoAccepted_;  // iid_ itself when nothing else is accepted
     mutable std::mutex mutex_;
     std::vector<IUnknown*> sinks_;
 };

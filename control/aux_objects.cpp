@@ -1,5 +1,7 @@
 #include "control/aux_objects.h"
 
+#include <atomic>
+
 #include "control/disc.h"
 #include "control/tag.h"
 #include "platform/threads.h"
@@ -281,10 +283,27 @@ STDMETHODIMP DataListElementObject::get_Value(LONG* value) {
 
 // ---- Lookup lock ----------------------------------------------------------------------------------
 
+namespace {
+
+// Like the state: made on first use, freed at unload once no object can reach it.
+std::atomic<LookupLockCore*> g_lookupLock{nullptr};
+constinit std::mutex g_lookupLockCreation;
+
+}  // namespace
+
 LookupLockCore& LookupLockCore::Get() {
-    static LookupLockCore* core = new LookupLockCore();
+    LookupLockCore* core = g_lookupLock.load(std::memory_order_acquire);
+    if (core != nullptr) return *core;
+    std::lock_guard<std::mutex> guard(g_lookupLockCreation);
+    core = g_lookupLock.load(std::memory_order_relaxed);
+    if (core == nullptr) {
+        core = new LookupLockCore();
+        g_lookupLock.store(core, std::memory_order_release);
+    }
     return *core;
 }
+
+void LookupLockCore::FreeAtUnload() { delete g_lookupLock.exchange(nullptr, std::memory_order_acq_rel); }
 
 void LookupLockCore::Lock() {
     DWORD me = GetCurrentThreadId();

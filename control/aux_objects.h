@@ -107,6 +107,7 @@ private:
 class LookupLockCore {
 public:
     static LookupLockCore& Get();
+    static void FreeAtUnload();  // only once no lock object is left
     void Lock();
     bool Unlock();  // false when the calling thread does not hold it
     void Inspect(LONG* depth, DWORD* owner);

@@ -1,6 +1,7 @@
 // The stand-in's entry points: class objects and registry-free creation, its own registration, and
 // the unload test. Everything else in the library is hidden.
 #include <iterator>
+#include <type_traits>
 
 #include "control/aux_objects.h"
 #include "control/control.h"
@@ -17,11 +18,12 @@ namespace standin {
 
 namespace {
 
-// Server locks and the objects the factories made; never destroyed, since objects may outlive the
-// library's statics.
+// Server locks and the objects the factories made. A plain counter with nothing to destroy, so it stays
+// usable by objects released after the library's static destructors ran.
 platform::ModuleLockCount& ModuleLock() {
-    static auto* lock = new platform::ModuleLockCount();
-    return *lock;
+    static_assert(std::is_trivially_destructible_v<platform::ModuleLockCount>);
+    static platform::ModuleLockCount lock;
+    return lock;
 }
 
 using FactoryMaker = HRESULT (*)(platform::IModuleLock* lock, IClassFactory** out);
@@ -92,7 +94,11 @@ HRESULT RegisterClass(const ClassEntry& entry, const std::u16string& path) {
 
 // The library carries its own copy of the foundation (for the catalogue's XML form).
 __attribute__((constructor)) void StartFoundation() { MemInit(nullptr, nullptr); }
-__attribute__((destructor)) void StopFoundation() { MemShutdown(); }
+// Unloading frees the process-wide state, unless objects of the component outlive the library.
+__attribute__((destructor)) void StopFoundation() {
+    if (State::FreeAtUnload()) LookupLockCore::FreeAtUnload();
+    MemShutdown();
+}
 
 }  // namespace
 

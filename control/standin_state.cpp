@@ -1,5 +1,6 @@
 #include "control/standin_state.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "platform/threads.h"
@@ -10,12 +11,33 @@ namespace {
 
 bool ValidMethod(LONG method) { return method >= 1 && method < STANDIN_METHOD_COUNT; }
 
+// Made on first use and freed only by FreeAtUnload: objects may still be released after the library's
+// static destructors ran (a host exiting without unloading it), so no static destructor owns it.
+std::atomic<State*> g_state{nullptr};
+constinit std::mutex g_stateCreation;
+
 }  // namespace
 
 State& State::Get() {
-    // Never destroyed: objects may still be released while the library's statics go away.
-    static State* state = new State();
+    State* state = g_state.load(std::memory_order_acquire);
+    if (state != nullptr) return *state;
+    std::lock_guard<std::mutex> guard(g_stateCreation);
+    state = g_state.load(std::memory_order_relaxed);
+    if (state == nullptr) {
+        state = new State();
+        g_state.store(state, std::memory_order_release);
+    }
     return *state;
+}
+
+bool State::FreeAtUnload() {
+    State* state = g_state.load(std::memory_order_acquire);
+    if (state == nullptr) return true;
+    state->SetTaken(nullptr, nullptr);
+    if (state->LiveObjects(STANDIN_OBJECTS_ALL) != 0) return false;
+    g_state.store(nullptr, std::memory_order_release);
+    delete state;
+    return true;
 }
 
 State::State() { ResetLocked(); }

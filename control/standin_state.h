@@ -30,6 +30,9 @@ struct ScriptedAnswer {
 class State {
 public:
     static State& Get();
+    // At unload: drops what the state holds itself, then frees it unless objects of the component are
+    // still alive (they report to it when released). Answers whether it was freed.
+    static bool FreeAtUnload();
 
     void Reset();
 

@@ -37,6 +37,9 @@
 namespace {
 
 constexpr int kRootCount = 4;
+// Keys nest at most this deep, as on Windows; the tree is freed and written recursively, so a file
+// nesting deeper must not be read into it.
+constexpr size_t kMaxKeyDepth = 512;
 constexpr const char* kHeader = "poltfonolix-registry 1";
 
 struct Value {
@@ -230,6 +233,7 @@ bool Parse(const std::string& text, Hive* hive) {
             unsigned long long root;
             if (t.size() < 2 || !ParseUnsigned(t[1], kRootCount - 1, &root)) return false;
             Key* k = &hive->roots[root];
+            if (t.size() - 2 > kMaxKeyDepth) return false;
             for (size_t i = 2; i < t.size(); ++i) {
                 std::u16string name;
                 if (!Unescape(t[i], &name) || name.empty()) return false;
@@ -490,6 +494,7 @@ LONG CreateKey(HKEY hKey, const std::vector<std::u16string>& parts, PHKEY phkRes
     *phkResult = nullptr;
     OpenKey base;
     if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+    if (base.path.size() + parts.size() > kMaxKeyDepth) return ERROR_BADKEY;
     OpenKey result = base;
     bool created = false;
     LONG rc = WriteOp([&](Hive& hive, bool* changed) -> LONG {

@@ -193,6 +193,11 @@ TEST_F(Registry, BrokenFileIsRefusedAndKept) {
         good + "K 0 :Extra\n",                    // content after the end line
         "poltfonolix-registry 1\nK 9 :x\nend 1\n",  // no such root
         "poltfonolix-registry 1\nK 0 :x%00\nend 1\n",  // bad escape
+        [] {  // nested far deeper than keys may be
+            std::string line = "poltfonolix-registry 1\nK 0";
+            for (int i = 0; i < 300000; ++i) line += " :a";
+            return line + "\nend 1\n";
+        }(),
     };
     for (const std::string& bytes : broken) {
         dir_.Write("registry", bytes);
@@ -203,6 +208,30 @@ TEST_F(Registry, BrokenFileIsRefusedAndKept) {
     dir_.Write("registry", good);
     ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Keep", 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+TEST_F(Registry, KeysNestAtMostFiveHundredTwelveDeep) {
+    auto path = [](int depth) {
+        std::u16string p = u"N";
+        for (int i = 1; i < depth; ++i) p += u"\\n";
+        return p;
+    };
+    struct Case {
+        int depth;
+        LONG rc;
+    } cases[] = {{512, ERROR_SUCCESS}, {513, ERROR_BADKEY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, path(c.depth).c_str(), &key), c.rc);
+        if (key) RegCloseKey(key);
+        EXPECT_EQ(Exists(HKEY_CLASSES_ROOT, path(c.depth).c_str()), c.rc == ERROR_SUCCESS);
+    }
+    HKEY deepest = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, path(512).c_str(), 0, KEY_READ, &deepest), ERROR_SUCCESS);
+    HKEY below = nullptr;
+    EXPECT_EQ(RegCreateKeyW(deepest, u"more", &below), ERROR_BADKEY);  // the depth counts from the root
+    RegCloseKey(deepest);
 }
 
 TEST_F(Registry, MissingOrEmptyFileIsAnEmptyRegistry) {

@@ -10,6 +10,7 @@
 #include "engine/manager.h"
 #include "platform/threads.h"
 #include "results/fileinfo.h"
+#include "tests/engine/stack_object.h"
 #include "tests/engine/standin.h"
 
 namespace {
@@ -24,29 +25,14 @@ struct Seen {
     bool nullText = false;
 };
 
-class Sink final : public IDispatch {
+class Sink final : public StackObject<IDispatch> {
 public:
-    explicit Sink(std::vector<std::pair<int, Seen>>* journal, int name) : journal_(journal), name_(name) {}
+    explicit Sink(std::vector<std::pair<int, Seen>>* journal, int name)
+        : StackObject({IDispatch::iid, _IPOLTFonolixManagerEvents::iid}), journal_(journal), name_(name) {}
     // Runs inside Invoke with the arguments as they arrived (last parameter first).
     std::function<void(DISPPARAMS*)> action;
     HRESULT invokeResult = S_OK;
-    bool answersEventInterface = true;
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IDispatch::iid) ||
-            (answersEventInterface && IsEqualIID(riid, _IPOLTFonolixManagerEvents::iid))) {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }
-    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* excep, UINT* argErr) override {
         EXPECT_TRUE(IsEqualIID(riid, IID_NULL));
@@ -79,7 +65,6 @@ public:
         }
         return invokeResult;
     }
-    std::atomic<ULONG> refs{1};
     static inline std::mutex journalLock;
 
 private:
@@ -88,26 +73,9 @@ private:
 };
 
 // A fingerprint object a host might hand back.
-class FakeFingerprint final : public IPoltFonolixFingerprint {
+class FakeFingerprint final : public StackObject<IPoltFonolixFingerprint> {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IDispatch::iid) ||
-            IsEqualIID(riid, IFingerprintImpl::iid) || IsEqualIID(riid, IPoltFonolixFingerprint::iid)) {
-            *ppv = static_cast<IPoltFonolixFingerprint*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }
-    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
+    FakeFingerprint() : StackObject({IDispatch::iid, IFingerprintImpl::iid, IPoltFonolixFingerprint::iid}) {}
     STDMETHODIMP SetFPData(char*, LONG) override { return E_NOTIMPL; }
     STDMETHODIMP get_Type(BSTR*) override { return E_NOTIMPL; }
     STDMETHODIMP get_Version(BSTR*) override { return E_NOTIMPL; }
@@ -118,7 +86,6 @@ public:
     STDMETHODIMP get_Offset(BSTR*) override { return E_NOTIMPL; }
     STDMETHODIMP get_Duration(BSTR*) override { return E_NOTIMPL; }
     STDMETHODIMP get_Units(BSTR*) override { return E_NOTIMPL; }
-    std::atomic<ULONG> refs{1};
 };
 
 // Writes `object` (with a reference) through the [out] object argument, the second parameter.
@@ -358,7 +325,7 @@ TEST_F(EventsTest, UnadvisedSlotsAreSkippedAndReused) {
 TEST_F(EventsTest, SinksMustTakeEventsThroughIDispatch) {
     Sink* plain = AddSink(1);  // answers the event interface
     Sink dispatchOnly(&journal, 2);
-    dispatchOnly.answersEventInterface = false;
+    dispatchOnly.answers = {IDispatch::iid};
     DWORD cookie = 0;
     EXPECT_EQ(point->Advise(&dispatchOnly, &cookie), S_OK);
     EXPECT_EQ(point->Advise(nullptr, &cookie), E_POINTER);
@@ -367,6 +334,52 @@ TEST_F(EventsTest, SinksMustTakeEventsThroughIDispatch) {
     Events().Fire_TrackIDStatusUpdate(STATUS_FONOLIX_LookingUpText, u"f", &abort);
     EXPECT_EQ(Order(), (std::vector<int>{1, 2}));
     point->Unadvise(2);
+}
+
+TEST_F(EventsTest, ASinkIsTakenByTheEventInterfaceOrByIDispatch) {
+    struct Case {
+        std::vector<IID> answers;
+        HRESULT expected;
+    } cases[] = {
+        {{_IPOLTFonolixManagerEvents::iid, IDispatch::iid}, S_OK},
+        {{_IPOLTFonolixManagerEvents::iid}, S_OK},
+        {{IDispatch::iid}, S_OK},
+        {{}, CONNECT_E_CANNOTCONNECT},
+        {{IConnectionPoint::iid}, CONNECT_E_CANNOTCONNECT},
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        Sink sink(&journal, 1);
+        sink.answers = c.answers;
+        DWORD cookie = 77;
+        EXPECT_EQ(point->Advise(&sink, &cookie), c.expected);
+        LONG abort = 0;
+        Events().Fire_TrackIDStatusUpdate(STATUS_FONOLIX_LookingUpText, u"f", &abort);
+        if (SUCCEEDED(c.expected)) {
+            EXPECT_EQ(cookie, 1u);
+            EXPECT_EQ(Order(), (std::vector<int>{1}));
+            EXPECT_EQ(point->Unadvise(cookie), S_OK);
+        } else {
+            EXPECT_EQ(cookie, 0u);
+            EXPECT_TRUE(journal.empty());
+        }
+        EXPECT_EQ(sink.refs.load(), 1u);
+    }
+}
+
+TEST_F(EventsTest, ManySinksKeepTheirCookiesAndTheirOrderAsTheArrayGrows) {
+    std::vector<DWORD> cookies(10);
+    for (int i = 0; i < 10; ++i) AddSink(i + 1, &cookies[i]);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(cookies[i], static_cast<DWORD>(i + 1)) << "the cookie names the slot";
+    EXPECT_EQ(point->Unadvise(cookies[2]), S_OK);
+    EXPECT_EQ(point->Unadvise(cookies[8]), S_OK);
+    LONG abort = 0;
+    Events().Fire_TrackIDStatusUpdate(STATUS_FONOLIX_LookingUpText, u"f", &abort);
+    EXPECT_EQ(Order(), (std::vector<int>{1, 2, 4, 5, 6, 7, 8, 10}));
+    DWORD again = 0;
+    AddSink(11, &again);
+    EXPECT_EQ(again, cookies[2]);
+    for (DWORD c : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 10u}) EXPECT_EQ(point->Unadvise(c), S_OK) << c;
 }
 
 TEST_F(EventsTest, AFailingSinkChangesNothing) {

@@ -19,6 +19,7 @@
 #include "platform/threads.h"
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"
+#include "tests/engine/stack_object.h"
 #include "tests/engine/standin.h"
 
 namespace {
@@ -531,28 +532,12 @@ TEST_F(ManagerTest, WaitForWorkerThreadsWaitsAndClosesEachHandleOnce) {
 }
 
 // A host's own settings object, which may answer anything.
-class ForeignSettings final : public IPoltFonolixSettings {
+class ForeignSettings final : public StackObject<IPoltFonolixSettings> {
 public:
+    ForeignSettings() : StackObject({IPoltFonolixSettings::iid}) {}
     LONG batch = 200;
     LONG priority = 5;
     HRESULT failure = S_OK;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPoltFonolixSettings::iid)) {
-            *ppv = this;
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }
-    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
     STDMETHODIMP get_ThreadPriority(LONG* v) override {
         *v = priority;
         return failure;
@@ -569,7 +554,6 @@ public:
         batch = v;
         return S_OK;
     }
-    std::atomic<ULONG> refs{1};
 };
 
 TEST_F(ManagerTest, BatchSizeAndPriorityFromForeignSettings) {

@@ -15,6 +15,7 @@
 #include "idl/module_ids.h"
 #include "idl/polt_control.h"
 #include "idl/polt_control_test.h"
+#include "tests/engine/stack_object.h"
 
 namespace {
 
@@ -35,28 +36,13 @@ F Entry(void* library, const char* name) {
 }
 
 // The host's event sink: counts the events it receives.
-class HostSink final : public IDispatch {
+class HostSink final : public StackObject<IDispatch> {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IDispatch::iid) ||
-            IsEqualIID(riid, _IPOLTFonolixManagerEvents::iid)) {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }
-    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HostSink() : StackObject({IDispatch::iid, _IPOLTFonolixManagerEvents::iid}) {}
     STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         ++events;
         return S_OK;
     }
-    std::atomic<ULONG> refs{1};
     std::atomic<int> events{0};
 };
 

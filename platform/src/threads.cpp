@@ -135,8 +135,28 @@ void LowerOsPriority(DWORD tid, int priority) {
     if (errno == 0 && target > current) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), target);  // best effort
 }
 
+// Ends a thread's object from the thread's own clean-up. The first thread_local object the thread makes
+// is destroyed last, so the handle is signalled only after the thread's other thread_local objects (its
+// message queue, the mutexes it abandons, those of the code it ran) are gone: a waiter may then unload
+// that code.
+struct ThreadEnd {
+    ThreadObject* self = nullptr;
+    DWORD code = 0;
+    ~ThreadEnd() {
+        if (!self) return;
+        std::lock_guard<std::mutex> lock(KernelMutex());
+        self->exitCode = code;
+        self->finished = true;
+        t_self = nullptr;
+        Release(self);
+        KernelChanged().notify_all();
+    }
+};
+thread_local ThreadEnd t_end;
+
 void* ThreadMain(void* arg) {
     auto* self = static_cast<ThreadObject*>(arg);
+    t_end.self = self;
     t_self = self;
     EnsureMessageQueue();
     int priority;
@@ -150,15 +170,7 @@ void* ThreadMain(void* arg) {
     }
     t_priority = priority;
     if (priority != THREAD_PRIORITY_NORMAL) LowerOsPriority(self->tid, priority);
-    DWORD code = self->routine(self->parameter);
-    {
-        std::lock_guard<std::mutex> lock(KernelMutex());
-        self->exitCode = code;
-        self->finished = true;
-        t_self = nullptr;
-        Release(self);
-        KernelChanged().notify_all();
-    }
+    t_end.code = self->routine(self->parameter);
     return nullptr;
 }
 

@@ -38,6 +38,37 @@ TEST(Threads, HandleIsSignalledWhenTheThreadEnds) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// The thread's own clean-up (its thread_local objects, the mutexes it still owns) is over by the time
+// a wait on its handle returns: a host may unload the code those clean-ups run.
+std::atomic<bool> g_cleanedUp{false};
+struct SlowCleanUp {
+    ~SlowCleanUp() {
+        Sleep(30);
+        g_cleanedUp = true;
+    }
+};
+thread_local SlowCleanUp t_slowCleanUp;
+
+DWORD OwnMutexAndCleanUpSlowly(LPVOID mutex) {
+    (void)&t_slowCleanUp;  // constructs it on this thread
+    return WaitForSingleObject(static_cast<HANDLE>(mutex), 0);
+}
+
+TEST(Threads, HandleIsSignalledAfterTheThreadCleanedUp) {
+    HANDLE m = CreateMutexW(nullptr, FALSE, nullptr);
+    HANDLE t = CreateThread(nullptr, 0, OwnMutexAndCleanUpSlowly, m, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(g_cleanedUp);
+    DWORD code = 1;
+    ASSERT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(code, WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED);
+    EXPECT_TRUE(ReleaseMutex(m));
+    CloseHandle(t);
+    CloseHandle(m);
+}
+
 TEST(Threads, HandleClosedBeforeTheThreadEnds) {
     HANDLE t = CreateThread(nullptr, 0, ReturnParam, reinterpret_cast<LPVOID>(3), 0, nullptr);
     ASSERT_NE(t, nullptr);

@@ -1,6 +1,7 @@
 // The engine's shared free functions, against the stand-in component.
 #include <gtest/gtest.h>
 
+#include "engine/data_list_element.h"
 #include "engine/disc_ops.h"
 #include "engine/disc_text.h"
 #include "engine/file_ext.h"
@@ -10,6 +11,7 @@
 #include "engine/tag_for_track.h"
 #include "engine/waveform_candidates.h"
 #include "results/fileinfo.h"
+#include "module/control_object.h"
 #include "results/fileinfolist.h"
 #include "tests/engine/standin.h"
 
@@ -218,6 +220,62 @@ TEST_F(FreeFunctions, IsSameDiscAsksTheProcessControl) {
     EXPECT_FALSE(IsSameDisc(a1, a3, 0));
     manager->Shutdown();
     EXPECT_FALSE(IsSameDisc(a1, a3, 0));
+}
+
+TEST_F(FreeFunctions, IsFullDiscNeedsTwoTracks) {
+    standin->AddAlbum(u"ONE", u"Single", u"Band", 1);
+    standin->AddAlbum(u"TWO", u"Double", u"Band", 2);
+    struct Case {
+        const char16_t* album;
+        bool whole;
+        bool expected;
+    } cases[] = {{u"ONE", true, false}, {u"TWO", false, false}, {u"TWO", true, true}};
+    for (const Case& c : cases) {
+        Ref<IPoltDisc> disc(standin->MakeDisc(c.album, 1, c.whole));
+        bool full = !c.expected;
+        EXPECT_EQ(IsFullDisc(disc, &full), S_OK);
+        EXPECT_EQ(full, c.expected) << c.whole;
+    }
+    Ref<IPoltDisc> disc(standin->MakeDisc(u"TWO", 1, true));
+    bool full = false;
+    EXPECT_EQ(IsFullDisc(nullptr, &full), E_INVALIDARG);
+    EXPECT_EQ(IsFullDisc(nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(IsFullDisc(disc, nullptr), E_POINTER);
+}
+
+TEST_F(FreeFunctions, GetDataListElementFromControlForwardsToTheProcessDataLists) {
+    standin->AddAlbum(u"AL1", u"One", u"Band", 3);
+    Bstr track(u"AL1-2");
+    standin->Test()->SetTrackDataListValue(track.s, 4, 1, 77);
+    Ref<IPoltDisc> disc(standin->MakeDisc(u"AL1", 2, true));
+    Ref<IPoltExtData> ext;
+    ASSERT_EQ(CreateControlObject(CLSID_PoltExtData, IPoltExtData::iid, reinterpret_cast<void**>(&ext)), S_OK);
+    ASSERT_EQ(ext->FillFromDisc(disc, 1, 2), S_OK);
+
+    Ref<IPoltDataListElement> element;
+    EXPECT_EQ(GetDataListElementFromControl(4, 1, ext, &element), E_NOTIMPL) << "no manager was initialised";
+    struct Case {
+        LONG listId;
+        bool withExt;
+        bool withOut;
+    } refusals[] = {{0, true, true}, {4, false, true}, {4, true, false}};
+    for (const Case& c : refusals)
+        EXPECT_EQ(GetDataListElementFromControl(c.listId, 1, c.withExt ? ext.p : nullptr, c.withOut ? &element : nullptr),
+                  E_INVALIDARG)
+            << c.listId << c.withExt << c.withOut;
+
+    Ref<IPOLTFonolixManager3> manager;
+    ASSERT_EQ(CreateManagerObject(nullptr, IPOLTFonolixManager3::iid, reinterpret_cast<void**>(&manager)), S_OK);
+    Ref<IPoltControl> control(standin->NewControl());
+    ASSERT_EQ(manager->Initialize(control), S_OK);
+    ASSERT_EQ(GetDataListElementFromControl(4, 1, ext, &element), S_OK);
+    LONG value = 0;
+    EXPECT_EQ(element->get_Value(&value), S_OK);
+    EXPECT_EQ(value, 77);
+    Ref<IPoltDataListElement> missing;
+    EXPECT_EQ(GetDataListElementFromControl(4, 2, ext, &missing), TYPE_E_ELEMENTNOTFOUND) << "the component's answer";
+    manager->Shutdown();
+    EXPECT_EQ(GetDataListElementFromControl(4, 1, ext, &missing), E_NOTIMPL) << "released with the last manager";
 }
 
 TEST_F(FreeFunctions, IsTagTextCompleteNeedsArtistAlbumAndTitle) {

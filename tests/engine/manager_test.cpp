@@ -638,6 +638,28 @@ TEST_F(ManagerTest, GetTagInternalReadsThroughTheComponent) {
     EXPECT_EQ(manager->GetTagInternal(file.s, nullptr), E_POINTER);
 }
 
+TEST_F(ManagerTest, GetTagInternalMakesAMediaTagForWmaAndAsfFiles) {
+    struct Case {
+        const char16_t* file;
+        bool media;
+    } cases[] = {
+        {u"/music/a.flac", false}, {u"/music/b.WMA", true},   {u"/music/c.Asf", true},
+        {u"/music/d.wma.mp3", false}, {u"/music/e.wma.", false}, {u"/music.wma/f", false},
+    };
+    Ref<IPOLTFonolixManager3> manager(NewManager());
+    for (const Case& c : cases) {
+        Bstr file(c.file), field(u"Title"), value(u"Some Title");
+        standin->Test()->AddFileTag(file.s, field.s, value.s);
+        Ref<IPoltTag> tag;
+        const std::u16string name(c.file);
+        ASSERT_EQ(manager->GetTagInternal(file.s, &tag), S_OK) << std::string(name.begin(), name.end());
+        EXPECT_EQ(TagText(tag, &IPoltTag::get_Title), u"Some Title");
+        Ref<IPoltMediaTag> media;
+        EXPECT_EQ(SUCCEEDED(tag->QueryInterface(IPoltMediaTag::iid, reinterpret_cast<void**>(&media))), c.media)
+            << std::string(name.begin(), name.end());
+    }
+}
+
 TEST_F(ManagerTest, CreateFingerprinterHandsOutANewFingerprinter) {
     Ref<IPOLTFonolixManager3> manager(NewManager());
     Ref<IPoltFonolixFingerprinter> first, second;

@@ -39,6 +39,7 @@ HRESULT SetActiveXKillBit(CLSID clsid) {
     size_t n = 0;
     for (const char* p = prefix; *p && n < sizeof(key) - 1; ++p) key[n++] = *p;
     for (const OLECHAR* p = text; *p && n < sizeof(key) - 1; ++p) key[n++] = static_cast<char>(*p);
+    if (n < sizeof(key) - 1) key[n++] = '\\';
     key[n] = 0;
     HKEY handle = nullptr;
     LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,

@@ -1,7 +1,7 @@
 // The module's entry points other than registration.
 #include "module/exports.h"
 
-#include "module/class_factory.h"
+#include "module/factory_cache.h"
 #include "module/module_lock.h"
 #include "module/module_state.h"
 #include "platform/library.h"
@@ -12,7 +12,7 @@ HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     const ObjectMapEntry* entry = FindObjectMapEntry(rclsid);
-    if (!entry || !entry->create) return CLASS_E_CLASSNOTAVAILABLE;
+    if (!entry || !entry->makeFactory) return CLASS_E_CLASSNOTAVAILABLE;
     IClassFactory* factory = nullptr;
     HRESULT hr = GetCachedClassFactory(entry, &factory);
     if (FAILED(hr)) return hr;

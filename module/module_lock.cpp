@@ -1,11 +1,11 @@
 #include "module/module_lock.h"
 
-#include <atomic>
-
 namespace {
-std::atomic<LONG> g_lockCount{0};
-}
+// Constant-initialised and trivially destroyed: objects may outlive the module's other statics.
+constinit platform::ModuleLockCount g_lockCount;
+}  // namespace
 
-void ModuleLockAdd() { ++g_lockCount; }
-void ModuleLockRelease() { --g_lockCount; }
-LONG ModuleLockCount() { return g_lockCount.load(); }
+void ModuleLockAdd() { g_lockCount.Lock(); }
+void ModuleLockRelease() { g_lockCount.Unlock(); }
+LONG ModuleLockCount() { return g_lockCount.Count(); }
+platform::IModuleLock* ModuleLock() { return &g_lockCount; }

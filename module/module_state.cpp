@@ -1,7 +1,7 @@
 #include "module/module_state.h"
 
 #include "foundation/memory.h"
-#include "module/class_factory.h"
+#include "module/factory_cache.h"
 
 namespace {
 HINSTANCE g_instance = nullptr;

@@ -4,9 +4,10 @@
 #include <cstddef>
 
 #include "platform/com.h"
+#include "platform/module_lock.h"
 
-// Creates one object; `outer` has already passed the aggregation rules of the entry.
-using ObjectCreator = HRESULT (*)(IUnknown* outer, REFIID riid, void** ppv);
+// Makes the class factory of an entry, holding `lock` for the factory's server locks.
+using FactoryMaker = HRESULT (*)(platform::IModuleLock* lock, IClassFactory** out);
 
 struct ObjectMapEntry {
     const CLSID* clsid;
@@ -14,9 +15,8 @@ struct ObjectMapEntry {
     const char16_t* progId;
     const char16_t* description;
     const char16_t* threadingModel;
-    bool managerExtras;   // CurVer, Programmable and TypeLib keys
-    bool aggregatable;
-    ObjectCreator create;  // null while the class is not part of the build: CLASS_E_CLASSNOTAVAILABLE
+    bool managerExtras;       // CurVer, Programmable and TypeLib keys
+    FactoryMaker makeFactory;  // null while the class is not part of the build: CLASS_E_CLASSNOTAVAILABLE
 };
 
 const ObjectMapEntry* ObjectMapBegin();

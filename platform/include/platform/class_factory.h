@@ -1,11 +1,13 @@
 // The class factory of an object class T (a ComObjectRoot with a default constructor and, optionally,
-// HRESULT FinalConstruct()), with aggregation allowed or refused per class.
+// HRESULT FinalConstruct(); or a class that creates its objects itself, see SelfCreatingClass), with
+// aggregation allowed or refused per class.
 //
 // Aggregated objects live inside an AggregatedObject: its IUnknown is the inner, non-delegating one that
 // the outer object holds; every other interface of T delegates to the outer object.
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <new>
 
 #include "platform/com.h"
@@ -78,6 +80,26 @@ HRESULT CreateInstanceOf(IModuleLock* lock, IUnknown* outer, REFIID riid, void**
     if constexpr (requires(T& t) { t.FinalConstruct(); }) hr = obj->FinalConstruct();
     if (SUCCEEDED(hr)) hr = obj->InternalQueryInterface(riid, ppv);
     obj->InternalRelease();  // destroys the object unless the QueryInterface handed out a reference
+    if (FAILED(hr)) *ppv = nullptr;
+    return hr;
+}
+
+// A class that makes its objects itself (its own reference count, inner unknown and module lock) declares
+//   static HRESULT CreateForFactory(IUnknown* outer, REFIID riid, void** ppv);
+// The factory applies the same rules first (E_POINTER; CLASS_E_NOAGGREGATION for a refused outer object or
+// for an outer object that asks for anything but IID_IUnknown), then calls it; *ppv is null on every failure.
+template <class T>
+concept SelfCreatingClass = requires(IUnknown* outer, const IID& riid, void** ppv) {
+    { T::CreateForFactory(outer, riid, ppv) } -> std::same_as<HRESULT>;
+};
+
+template <class T, Aggregation A>
+    requires SelfCreatingClass<T>
+HRESULT CreateInstanceOf(IModuleLock*, IUnknown* outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer && (A == Aggregation::Refused || !IsEqualIID(riid, IidOf<IUnknown>()))) return CLASS_E_NOAGGREGATION;
+    HRESULT hr = T::CreateForFactory(outer, riid, ppv);
     if (FAILED(hr)) *ppv = nullptr;
     return hr;
 }

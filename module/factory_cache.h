@@ -1,4 +1,4 @@
-// Class factories of the object map, created on first request and kept for the life of the module.
+// The class factories of the object map, created on first request and kept for the life of the module.
 #pragma once
 
 #include "module/object_map.h"

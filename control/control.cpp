@@ -60,10 +60,10 @@ std::u16string DiscId(IPoltDisc* disc) {
 }
 
 // A disc that a direct lookup (by identifiers) hands out, or none.
-HRESULT DirectDisc(const std::optional<DiscRef>& ref, LONG* code, IPoltDisc** disc) {
+HRESULT DirectDisc(const std::optional<DiscRef>& ref, bool full, LONG* code, IPoltDisc** disc) {
     if (code != nullptr) *code = POLT_LOOKUP_NONE;
     if (!ref) return S_OK;
-    HRESULT hr = MakeCatalogueDisc(*ref, LookupDiscsFull(), disc);
+    HRESULT hr = MakeCatalogueDisc(*ref, full, disc);
     if (SUCCEEDED(hr) && code != nullptr) *code = POLT_LOOKUP_SINGLE;
     return hr;
 }
@@ -191,14 +191,15 @@ STDMETHODIMP LookupServiceObject::LookupByTagId(BSTR id, LONG, LONG* code, IPolt
     if (disc == nullptr) return E_POINTER;
     *disc = nullptr;
     if (std::optional<ScriptedAnswer> script = State::Get().TakeScript(STANDIN_LOOKUP_BY_TAG_ID)) {
-        return DirectDisc(script->discs.empty() ? std::nullopt : std::optional<DiscRef>(script->discs.front()), code, disc);
+        return DirectDisc(script->discs.empty() ? std::nullopt : std::optional<DiscRef>(script->discs.front()),
+                          LookupDiscsFull(), code, disc);
     }
     std::optional<DiscRef> ref = State::Get().WithCatalogue([&](const Catalogue& c) -> std::optional<DiscRef> {
         if (std::optional<DiscRef> track = c.FindTrackById(text)) return track;
         if (!text.empty() && c.FindAlbum(text) != nullptr) return DiscRef{text, 0};
         return std::nullopt;
     });
-    return DirectDisc(ref, code, disc);
+    return DirectDisc(ref, LookupDiscsFull(), code, disc);
 }
 
 STDMETHODIMP LookupServiceObject::GetFullDisc(IPoltDisc* disc, LONG, LONG, IPoltDisc** fullDisc) {
@@ -255,11 +256,12 @@ STDMETHODIMP LookupServiceObject::LookupByIds(BSTR idA, BSTR idB, LONG, LONG, LO
     if (disc == nullptr) return E_POINTER;
     *disc = nullptr;
     if (std::optional<ScriptedAnswer> script = State::Get().TakeScript(STANDIN_LOOKUP_BY_IDS)) {
-        return DirectDisc(script->discs.empty() ? std::nullopt : std::optional<DiscRef>(script->discs.front()), nullptr,
-                          disc);
+        return DirectDisc(script->discs.empty() ? std::nullopt : std::optional<DiscRef>(script->discs.front()), true,
+                          nullptr, disc);
     }
+    // The whole album: the caller checks the file's track number against the disc's track count.
     std::optional<DiscRef> ref = State::Get().WithCatalogue([&](const Catalogue& c) { return c.LookupByIds(a, b); });
-    return DirectDisc(ref, nullptr, disc);
+    return DirectDisc(ref, true, nullptr, disc);
 }
 
 STDMETHODIMP LookupServiceObject::GetLastResultDisc(IPoltDisc** disc) { return GetLastDisc(*answer_, disc); }

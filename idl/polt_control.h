@@ -58,7 +58,8 @@ struct IPoltDiscMatcher : IDispatch {
     STDMETHOD(CompareDiscs)(IPoltDisc* a, IPoltDisc* b, LONG flags, LONG* result) = 0;
     // 16: by the identifier pair of the "iTunes_POLT_IDs" field: one of `idA`, `idB` names the album, the
     // other may name the track (matched track 0 otherwise). The three LONGs are passed as 0 and unused.
-    // The disc comes back directly, null when unknown.
+    // The disc comes back directly, null when unknown, and holds the album's whole track list: the caller
+    // checks the file's track number against its track count.
     STDMETHOD(LookupByIds)(BSTR idA, BSTR idB, LONG reserved1, LONG reserved2, LONG reserved3, IPoltDisc** disc) = 0;
 };
 

@@ -205,16 +205,20 @@ TEST_F(LookupTest, IdentifierLookupsAnswerDirectly) {
         const char16_t* a;
         const char16_t* b;
         const char16_t* disc;
+        LONG tracks;  // the whole album: callers check the tag's track number against this count
     } pairs[] = {
-        {u"A1", u"T3", u"A1:3"},
-        {u"T3", u"A1", u"A1:3"},
-        {u"A2", u"T1", u"A2:0"},  // a track of another album does not match
-        {u"X", u"Y", u""},
+        {u"A1", u"T3", u"A1:3", 3},
+        {u"T3", u"A1", u"A1:3", 3},
+        {u"A2", u"T1", u"A2:0", 2},  // a track of another album does not match
+        {u"X", u"Y", u"", 0},
     };
     for (const Pair& p : pairs) {
         ComPtr<IPoltDisc> disc;
         EXPECT_EQ(matcher_->LookupByIds(B(p.a).Get(), B(p.b).Get(), 0, 0, 0, &disc), S_OK);
         EXPECT_EQ(Describe(disc.Get()), p.disc);
+        LONG tracks = 0;
+        if (disc) disc->get_TrackCount(&tracks);
+        EXPECT_EQ(tracks, p.tracks) << static_cast<int>(&p - pairs);
     }
     // Direct lookups leave the kept answer alone.
     EXPECT_EQ(DescribeLast(), u"");

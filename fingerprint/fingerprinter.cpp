@@ -142,9 +142,11 @@ STDMETHODIMP CPoltFonolixFingerprinter::GetSetting(BSTR name, BSTR* pVal) {
         {u"algorithm_name", alg16.c_str()}, {u"algorithm_version", ver16.c_str()}, {u"is_fixed_length", u"true"},
         {u"fixed_length", u"14210"},        {u"is_unlimited_length", u"false"},
     };
+    // The name is read up to its terminating zero, as a plain wide text, not by its BSTR length.
+    const size_t name_len = std::char_traits<char16_t>::length(name);
     for (const auto& s : settings) {
         // Equal ignoring case: same length, and the whole name matches as a suffix.
-        if (SysStringLen(name) != std::char_traits<char16_t>::length(s.name) || !EndsWithNoCase(name, s.name)) continue;
+        if (name_len != std::char_traits<char16_t>::length(s.name) || !EndsWithNoCase(name, s.name)) continue;
         *pVal = SysAllocString(s.answer);
         return *pVal ? S_OK : E_OUTOFMEMORY;
     }

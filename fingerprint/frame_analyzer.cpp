@@ -147,8 +147,9 @@ FrameAnalyzer* FrameAnalyzerCreate(const FpConfig* config) {
         for (uint32_t b = 0; b < a->bands; ++b) {
             float lo = std::trunc(a->band_list[2 * b] / a->bin_width);
             float hi = std::trunc(a->band_list[2 * b + 1] / a->bin_width);
-            lo = std::clamp(lo, 0.0f, static_cast<float>(spectrum));
-            hi = std::clamp(hi, 0.0f, static_cast<float>(spectrum) - 1.0f);
+            // A limit that is not a number (a configured "nan") counts as 0 rather than being converted.
+            lo = lo == lo ? std::clamp(lo, 0.0f, static_cast<float>(spectrum)) : 0.0f;
+            hi = hi == hi ? std::clamp(hi, 0.0f, static_cast<float>(spectrum) - 1.0f) : 0.0f;
             a->band_lo[b] = static_cast<uint32_t>(lo);
             a->band_count[b] = hi >= lo ? static_cast<uint32_t>(hi - lo) + 1 : 0;
         }

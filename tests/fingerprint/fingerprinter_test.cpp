@@ -117,6 +117,21 @@ TEST_F(Fingerprinter, Settings) {
             EXPECT_EQ(Text(value.Get()), c.answer);
         }
     }
+    // The name is a wide text read up to its zero: a BSTR whose count runs past it, and a plain
+    // wide buffer with a wrong count in front, both name the setting.
+    {
+        BStr padded(u"fixed_length\0xy", 15);
+        BStr answer;
+        EXPECT_EQ(fp_->GetSetting(padded.Get(), answer.Out()), S_OK);
+        EXPECT_EQ(Text(answer.Get()), u"14210");
+        struct {
+            uint32_t count = 2;
+            char16_t text[16] = u"Fixed_Length";
+        } plain;
+        BStr answer2;
+        EXPECT_EQ(fp_->GetSetting(plain.text, answer2.Out()), S_OK);
+        EXPECT_EQ(Text(answer2.Get()), u"14210");
+    }
     BStr value;
     EXPECT_EQ(fp_->GetSetting(nullptr, value.Out()), POLTFonolix_UnknownSetting);
     EXPECT_EQ(fp_->GetSetting(BStr(u"fixed_length").Get(), nullptr), E_POINTER);
@@ -418,6 +433,37 @@ TEST(FingerprintSlots, MethodsSitAtTheirSlots) {
     EXPECT_EQ(slot(&IPoltFonolixFingerprinter::EndAudioStream), 12);
     EXPECT_EQ(slot(&IPoltFonolixFingerprinter2::WriteAudioData2), 13);
     EXPECT_EQ(slot(&IPoltFonolixFingerprinter2::FingerprintDeserialize), 15);
+    // The rest of both tables.
+    EXPECT_EQ(slot(&IFingerprintImpl::get_Version), 9);
+    EXPECT_EQ(slot(&IFingerprintImpl::get_Channels), 11);
+    EXPECT_EQ(slot(&IFingerprintImpl::get_SampleRate), 12);
+    EXPECT_EQ(slot(&IFingerprintImpl::get_SampleSize), 13);
+    EXPECT_EQ(slot(&IFingerprintImpl::get_Offset), 14);
+    EXPECT_EQ(slot(&IFingerprintImpl::get_Duration), 15);
+    EXPECT_EQ(slot(&IPoltFonolixFingerprint::get_Units), 16);
+    EXPECT_EQ(slot(&IPoltFonolixFingerprinter::SetSetting), 8);
+    EXPECT_EQ(slot(&IPoltFonolixFingerprinter::BeginAudioStream), 10);
+    EXPECT_EQ(slot(&IPoltFonolixFingerprinter::WriteAudioData), 11);
+    EXPECT_EQ(slot(&IPoltFonolixFingerprinter2::FingerprintSerialize), 14);
+}
+
+TEST(FingerprintIds, InterfaceAndClassIdentifiers) {
+    struct Case {
+        const GUID* id;
+        const char16_t* text;
+    } cases[] = {
+        {&IidOf<IPoltFonolixFingerprinter>(), u"{33795D4F-5F11-4D62-9AE9-0D1A58F69B45}"},
+        {&IidOf<IPoltFonolixFingerprinter2>(), u"{26B263B3-57CD-42FD-AA48-E505B4780055}"},
+        {&IidOf<IPoltFonolixFingerprint>(), u"{94A7AE92-DF77-4653-877C-A03C1D1D1C60}"},
+        {&IidOf<IFingerprintImpl>(), u"{8C6FA0D1-B611-453E-9227-3F11AFF47427}"},
+        {&CLSID_PoltFonolixFingerprinter, u"{544CC51F-6FB2-4256-B90E-F8A1F80B7ACD}"},
+        {&CLSID_PoltFonolixFingerprint, u"{B8930A37-D553-4864-B4F7-2CB1416691C5}"},
+    };
+    for (const Case& c : cases) {
+        OLECHAR text[40] = {};
+        ASSERT_EQ(StringFromGUID2(*c.id, text, 40), 39);
+        EXPECT_EQ(std::u16string(text), c.text);
+    }
 }
 
 }  // namespace

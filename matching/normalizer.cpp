@@ -146,7 +146,12 @@ void ElisionPass(BeString* s, bool* ws) {
 // Spells count digit units (big-endian) as big-endian English words into words[1024].
 int SpellDigitRun(const char16_t* units, char16_t* words, size_t count) {
     char digits[80];
-    if (count >= sizeof(digits)) return NORM_E_INVALID;  // more than 66 significant digits anyway
+    // Leading zeros do not count towards the 66 significant digits: only they may be left out here.
+    while (count >= sizeof(digits) && (BeToHost(units[0]) & 0xFF) == '0') {
+        ++units;
+        --count;
+    }
+    if (count >= sizeof(digits)) return NORM_E_INVALID;  // more than 66 significant digits (or a non-digit)
     for (size_t k = 0; k < count; ++k) digits[k] = static_cast<char>(BeToHost(units[k]) & 0xFF);
     digits[count] = 0;
     char spelled[1024];
@@ -338,9 +343,11 @@ int NormalizeOnce(const char16_t* source, char16_t** out, const char16_t* keep, 
     int rc = FoldPass(&strings[cur], source, keep, false, &symbolsLeft);
     if (rc) return fail(rc);
     if (flags & NORM_ELISIONS) ElisionPass(&strings[cur], &ws);
-    // Without a symbol (or a keep-set) the first pass leaves no space the symbol pass would drop, so
-    // that pass would copy the text unchanged.
-    if ((flags & NORM_FOLD_SYMBOLS) && (symbolsLeft || keep)) {
+    // Without a symbol (or a keep-set) the symbol pass would copy the text unchanged, but for a space
+    // left at the end (a space before a trailing copied separator such as U+202A), which it removes.
+    const BeString& folded = strings[cur];
+    const bool trailingSpace = folded.length > 0 && folded.units[folded.length - 1] == kSpace;
+    if ((flags & NORM_FOLD_SYMBOLS) && (symbolsLeft || keep || trailingSpace)) {
         if ((rc = FoldPass(&strings[1 - cur], strings[cur].units, keep, true))) return fail(rc);
         cur = 1 - cur;
     }

@@ -15,8 +15,9 @@ public:
 
     // Clones the disc, reads the tag, disc and current-track texts and takes the file name apart.
     // `fileName` is owned and freed before returning. The file's own side (folders, base name, track
-    // number) is loaded whatever the disc gives; a failure (no disc, failing clone or disc read, no
-    // current track) is returned, and then GetScore fails until a successful Init.
+    // number) is loaded whatever the disc gives; a failure (no disc, failing clone or disc read) is
+    // returned, and then GetScore fails until a successful Init. A disc without a current track is no
+    // failure: SelectTrack loads a track later.
     HRESULT Init(IPoltDisc* disc, BSTR fileName, IPoltTag* tag);
     // 0..100 for the disc's current track. E_POINTER for a null out pointer or a matcher without a disc,
     // the Init failure when Init failed; the out value is written only on success.

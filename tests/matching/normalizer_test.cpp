@@ -147,6 +147,9 @@ const FlagCase kFlagCases[] = {
     {u"\u30AB\u3099", NORM_SPECIAL_SEQUENCES, u"\u30AC"},  // combining voiced mark composed
     {u"\u30D5\u30A4", NORM_SPECIAL_SEQUENCES, u"\u30D2"},
     {u"x\u3099y", NORM_SPECIAL_SEQUENCES, u"x\u3099y"},
+    // A space before a trailing copied separator is left by the first pass; the symbol pass drops it.
+    {u"ab \u202A", NORM_FOLD_SYMBOLS, u"ab"},
+    {u"ab \u202A", 0, u"ab "},
 };
 
 TEST(Normalizer, EachPassFollowsItsFlag) {
@@ -154,6 +157,22 @@ TEST(Normalizer, EachPassFollowsItsFlag) {
         const Normalized r = Normalize(c.input, c.flags);
         EXPECT_EQ(r.rc, 0) << Utf8(c.input) << " flags " << c.flags;
         EXPECT_EQ(r.text, c.key) << Utf8(c.input) << " flags " << c.flags << " -> " << Utf8(r.text);
+    }
+}
+
+TEST(Normalizer, DigitRunsCountOnlySignificantDigits) {
+    struct {
+        std::u16string input;
+        const char16_t* key;
+    } cases[] = {
+        {std::u16string(100, u'0') + u"5", u"five"},  // leading zeros are not significant
+        {std::u16string(100, u'0'), u"zero"},
+        {u"1" + std::u16string(66, u'0'), nullptr},   // 67 significant digits stay digits
+    };
+    for (const auto& c : cases) {
+        const Normalized r = Normalize(c.input, NORM_NUMBERS_TO_WORDS);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.text, c.key ? std::u16string(c.key) : c.input) << Utf8(c.input);
     }
 }
 

@@ -11,6 +11,13 @@
 #include "results/fileinfolist.h"
 #include "tests/control/standin_library.h"
 
+struct CPoltFileInfoTestAccess {
+    static void SetScore(CPoltFileInfo* r, LONG score) {
+        std::lock_guard<std::recursive_mutex> g(r->lock_);
+        r->scoreCache_ = score;
+    }
+};
+
 namespace standin_test {
 namespace {
 
@@ -196,6 +203,84 @@ TEST_F(DiscListsTest, RetrieveDataStopsAtADiscWithoutFullData) {
     ComPtr<IPoltTag> tag;
     only->get_Tag(&tag);
     EXPECT_FALSE(tag);
+}
+
+// Records whose type, confidence and score steps leave them equal are ordered by their discs: compilation,
+// certified level, disc number, data-list element, then score.
+TEST_F(DiscListsTest, MatchQualityFallsBackOnTheDiscs) {
+    ComPtr<IPoltDataLists> dataLists;
+    ASSERT_EQ(S_OK, CreateControlAuxObject(control_.Get(), POLT_OBJECT_DATA_LISTS, IPoltDataLists::iid,
+                                           reinterpret_cast<void**>(&dataLists)));
+    ASSERT_TRUE(dataLists);
+    // The records reach the data lists through the process-wide object, as after a manager's Initialize.
+    struct ProcessDataLists {
+        explicit ProcessDataLists(IPoltDataLists* lists) { Set(lists); }
+        ~ProcessDataLists() { Set(nullptr); }
+        static void Set(IPoltDataLists* lists) {
+            ProcessState& state = GetProcessState();
+            std::lock_guard<std::mutex> guard(state.mutex);
+            state.dataLists = lists;
+        }
+    } processDataLists(dataLists.Get());
+    struct Side {
+        LONG compilation;
+        const char16_t* certified;  // null: no value
+        const char16_t* rank;
+        LONG element;  // value of data list 1, level 0; -1: no element
+        LONG score;
+    };
+    struct Case {
+        const char* name;
+        Side a, b;
+        bool aFirst;
+    } cases[] = {
+        {"not a compilation first", {0, nullptr, u"", -1, 50}, {1, nullptr, u"", -1, 50}, true},
+        {"compilation after", {1, nullptr, u"", -1, 50}, {0, nullptr, u"", -1, 50}, false},
+        {"higher certified level", {0, u"2", u"", -1, 70}, {0, u"1", u"", -1, 70}, true},
+        {"lower certified level", {0, u"1", u"", -1, 70}, {0, u"2", u"", -1, 70}, false},
+        {"empty level counts as 0", {0, u"", u"", -1, 70}, {0, u"1", u"", -1, 70}, false},
+        {"level beats number", {0, u"3", u"9", -1, 70}, {0, u"0", u"1", -1, 70}, true},
+        {"lower disc number", {0, u"1", u"3", -1, 70}, {0, u"1", u"7", -1, 70}, true},
+        {"number before zero", {0, nullptr, u"7", -1, 70}, {0, nullptr, u"0", -1, 70}, true},
+        {"number before empty", {0, nullptr, u"7", -1, 70}, {0, nullptr, u"", -1, 70}, true},
+        {"zero after a number", {0, nullptr, u"0", -1, 70}, {0, nullptr, u"3", -1, 70}, false},
+        {"number read as the runtime does", {0, nullptr, u" 3rd", -1, 70}, {0, nullptr, u"7", -1, 70}, true},
+        {"element before none", {0, nullptr, u"", 0, 70}, {0, nullptr, u"", -1, 70}, true},
+        {"non-zero element before zero", {0, nullptr, u"", 0, 70}, {0, nullptr, u"", 4, 70}, false},
+        {"score last", {0, nullptr, u"", -1, 50}, {0, nullptr, u"", -1, 40}, true},
+        {"all equal keeps the order", {0, u"1", u"2", 3, 70}, {0, u"1", u"2", 3, 70}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPoltFileInfoList* list = nullptr;
+        ASSERT_EQ(S_OK, CPoltFileInfoList::Create(&list));
+        // b is added first: a comes first only when the order puts it there.
+        for (const Side* side : {&c.b, &c.a}) {
+            const std::u16string album = u"Q" + std::u16string(side == &c.a ? u"a" : u"b") +
+                                         std::u16string(1, static_cast<char16_t>(u'A' + n));
+            const std::u16string track = album + u"T";
+            AddAlbum(album.c_str(), u"Ranked", u"Someone", side->compilation, side->rank, u"1");
+            AddTrack(album.c_str(), track.c_str(), u"Only", u"", Signature(20000 + 500 * n));
+            if (side->certified) {
+                ASSERT_EQ(S_OK, test_->SetAlbumValue(B(album.c_str()).Get(), B(u"certified_level").Get(),
+                                                     B(side->certified).Get()));
+            }
+            if (side->element >= 0) {
+                ASSERT_EQ(S_OK, test_->SetTrackDataListValue(B(track.c_str()).Get(), 1, 0, side->element));
+            }
+            CPoltFileInfo* r = Add(list, album.c_str(), 1);
+            r->put_Filename(B(side == &c.a ? u"a" : u"b").Get());
+            CPoltFileInfoTestAccess::SetScore(r, side->score);
+        }
+        ++n;
+        ASSERT_EQ(S_OK, list->SortItemsByMatchQuality());
+        BSTR first = nullptr;
+        list->GetFileInfoFields(1, &first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(std::u16string(c.aFirst ? u"a" : u"b"), std::u16string(first ? first : u""));
+        SysFreeString(first);
+        list->Release();
+    }
 }
 
 }  // namespace

@@ -209,7 +209,11 @@ STDMETHODIMP CPoltFonolixFingerprinter::GetFileFingerprint(BSTR Filename, IPoltF
     std::unique_ptr<AudioSource> source(CreateAudioSourceForFile(Filename));
     if (!source) return POLTFonolix_UnsupportedFileFormat;
     HRESULT hr = source->Rewind();
-    if (SUCCEEDED(hr) && !source->IsLinearPcm()) hr = POLTFonolix_UnsupportedAudioFormat;
+    if (SUCCEEDED(hr) && !source->IsLinearPcm()) {
+        // Refused where its stream would have begun: the earlier stream is gone all the same.
+        session_.reset();
+        hr = POLTFonolix_UnsupportedAudioFormat;
+    }
     if (SUCCEEDED(hr)) {
         hr = BeginAudioStream(static_cast<LONG>(source->GetSampleRate()), static_cast<LONG>(source->GetSampleSize()),
                               static_cast<LONG>(source->GetChannels()));

@@ -226,17 +226,22 @@ TEST_F(Fingerprinter, FileFingerprints) {
     const std::u16string expected = Read(streamed).signature;
     streamed->Release();
 
+    // `end`: what EndAudioStream gives afterwards. A refused format drops the earlier, complete
+    // stream as a new stream would; a file that cannot be read leaves the stream as it was.
     struct Case {
         const char* name;
         std::vector<uint8_t> wav;
         HRESULT hr;
+        HRESULT end;
     } cases[] = {
-        {"plain.WaV", MakeWav(pcm, 1, 44100, 2, 16), S_OK},
-        {"extensible.wav", MakeWav(pcm, 1, 44100, 2, 16, true, 1), S_OK},
-        {"alaw.wav", MakeWav(pcm, 6, 44100, 2, 16), POLTFonolix_UnsupportedAudioFormat},
-        {"float.wav", MakeWav(pcm, 0, 44100, 2, 16, true, 3), POLTFonolix_UnsupportedAudioFormat},
-        {"short.wav", MakeWav(std::vector<uint8_t>(pcm.begin(), pcm.begin() + 44100 * 4 * 5), 1, 44100, 2, 16), E_FAIL},
-        {"mp3data.wav", std::vector<uint8_t>(5000, 0xFF), E_FAIL},
+        {"plain.WaV", MakeWav(pcm, 1, 44100, 2, 16), S_OK, S_OK},
+        {"extensible.wav", MakeWav(pcm, 1, 44100, 2, 16, true, 1), S_OK, S_OK},
+        {"mp3data.wav", std::vector<uint8_t>(5000, 0xFF), E_FAIL, S_OK},
+        {"alaw.wav", MakeWav(pcm, 6, 44100, 2, 16), POLTFonolix_UnsupportedAudioFormat, E_FAIL},
+        {"plain2.wav", MakeWav(pcm, 1, 44100, 2, 16), S_OK, S_OK},
+        {"float.wav", MakeWav(pcm, 0, 44100, 2, 16, true, 3), POLTFonolix_UnsupportedAudioFormat, E_FAIL},
+        {"short.wav", MakeWav(std::vector<uint8_t>(pcm.begin(), pcm.begin() + 44100 * 4 * 5), 1, 44100, 2, 16), E_FAIL,
+         E_FAIL},
     };
     for (const Case& c : cases) {
         BStr path = WavPath(c.name, c.wav);
@@ -246,6 +251,9 @@ TEST_F(Fingerprinter, FileFingerprints) {
             EXPECT_EQ(Read(out).signature, expected) << c.name;
             out->Release();
         }
+        IPoltFonolixFingerprint* again = nullptr;
+        EXPECT_EQ(fp_->EndAudioStream(&again), c.end) << c.name;
+        if (again) again->Release();
     }
     IPoltFonolixFingerprint* out = nullptr;
     EXPECT_EQ(fp_->GetFileFingerprint(BStr(u"/nonexistent/a.mp3").Get(), &out), POLTFonolix_UnsupportedFileFormat);

@@ -127,7 +127,10 @@ STANDIN_EXPORT HRESULT DllGetObject(REFCLSID clsid, REFIID riid, void** out) {
 }
 
 STANDIN_EXPORT HRESULT DllCanUnloadNow() {
-    return ModuleLock().Count() == 0 && State::Get().LiveObjects(STANDIN_OBJECTS_ALL) == 0 ? S_OK : S_FALSE;
+    State& state = State::Get();
+    bool inUse = ModuleLock().Count() != 0 ||
+                 state.LiveObjects(STANDIN_OBJECTS_ALL) != state.ObjectsHeldOnlyByState();
+    return inUse ? S_FALSE : S_OK;
 }
 
 STANDIN_EXPORT HRESULT DllRegisterServer() {

@@ -186,6 +186,33 @@ LONG State::LiveObjects(LONG kind) const {
     return total;
 }
 
+namespace {
+
+// Whether the caller's reference is the only one (the object itself is not released).
+bool OnlyReference(IUnknown* object) {
+    object->AddRef();
+    return object->Release() == 1;
+}
+
+}  // namespace
+
+LONG State::ObjectsHeldOnlyByState() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    LONG count = 0;
+    if (takenDisc_ != nullptr && OnlyReference(takenDisc_)) ++count;
+    if (takenDiscs_ != nullptr && OnlyReference(takenDiscs_)) {
+        ++count;
+        LONG size = 0;
+        if (FAILED(takenDiscs_->get_Count(&size))) size = 0;
+        for (LONG i = 1; i <= size; ++i) {
+            IPoltDisc* disc = nullptr;
+            if (FAILED(takenDiscs_->GetDisc(i, &disc)) || disc == nullptr) continue;
+            if (disc->Release() == 1) ++count;  // only the list holds it
+        }
+    }
+    return count;
+}
+
 void State::SetTaken(IPoltDisc* disc, IPoltDiscs* discs) {
     if (disc != nullptr) disc->AddRef();
     if (discs != nullptr) discs->AddRef();

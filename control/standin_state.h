@@ -64,6 +64,9 @@ public:
     void ObjectCreated(LONG kind);
     void ObjectDestroyed(LONG kind);
     LONG LiveObjects(LONG kind) const;
+    // Live objects that only the state's own references keep alive (the taken result): they do not
+    // stop the library from unloading.
+    LONG ObjectsHeldOnlyByState() const;
 
     // What the latest TakeResultDisc / TakeResultDiscs received (references held).
     void SetTaken(IPoltDisc* disc, IPoltDiscs* discs);

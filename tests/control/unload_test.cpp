@@ -21,6 +21,7 @@ namespace {
 using platform::BStr;
 using platform::ComPtr;
 using GetObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+using NoArgFn = HRESULT (*)();
 
 std::string LibraryPath() {
     char exe[PATH_MAX] = {};
@@ -38,8 +39,9 @@ ComPtr<T> Create(void* library, REFCLSID clsid) {
 }
 
 // Touches every part of the component's process-wide state: catalogue, options, version, scripts,
-// failures, the call log, the taken result, the lookup lock and objects of each kind.
-void UseComponent(void* library) {
+// failures, the call log, the taken result (one disc, or a disc list), the lookup lock and objects of
+// each kind.
+void UseComponent(void* library, bool takeList) {
     ComPtr<IPoltControlStandInTest> test = Create<IPoltControlStandInTest>(library, CLSID_PoltControlStandInTest);
     ASSERT_TRUE(test);
     ASSERT_EQ(test->AddAlbum(BStr(u"A1").Get(), BStr(u"Album").Get(), BStr(u"Artist").Get(), 0, BStr(u"1").Get(),
@@ -70,7 +72,13 @@ void UseComponent(void* library) {
     ASSERT_EQ(lock->Unlock(u"Unload"), S_OK);
     ComPtr<IPoltDiscLegacy> legacy;
     ASSERT_EQ(disc.QueryInterface(&legacy), S_OK);
-    ASSERT_EQ(matcher->TakeResultDisc(legacy.Get()), S_OK);  // the state keeps this disc
+    if (takeList) {
+        ComPtr<IPoltDiscs> discs;
+        ASSERT_EQ(test->MakeDiscs(BStr(u"A1:1 A1").Get(), 0, &discs), S_OK);
+        ASSERT_EQ(matcher->TakeResultDiscs(discs.Get()), S_OK);  // the state keeps this list
+    } else {
+        ASSERT_EQ(matcher->TakeResultDisc(legacy.Get()), S_OK);  // the state keeps this disc
+    }
 
     ComPtr<IPoltTag> tag = Create<IPoltTag>(library, CLSID_PoltTag);
     ASSERT_TRUE(tag);
@@ -90,7 +98,29 @@ TEST(UnloadTest, UnloadFreesTheComponentAndAReloadStartsAfresh) {
             ASSERT_EQ(control->get_Version(version.Out()), S_OK);
             EXPECT_EQ(std::u16string(version.View()), u"POLTControl 2.6.0.12");
         }
-        UseComponent(library);
+        auto canUnload = reinterpret_cast<NoArgFn>(dlsym(library, "DllCanUnloadNow"));
+        ASSERT_NE(canUnload, nullptr);
+        const bool takeList = round == 1;
+        UseComponent(library, takeList);
+        // The result taken from the host is the component's own reference: it does not keep it loaded.
+        EXPECT_EQ(canUnload(), S_OK);
+        {
+            ComPtr<IPoltControlStandInTest> test = Create<IPoltControlStandInTest>(library, CLSID_PoltControlStandInTest);
+            ComPtr<IPoltDisc> disc;
+            ComPtr<IPoltDiscs> discs;
+            ASSERT_EQ(test->GetTakenResult(&disc, &discs), S_OK);
+            ASSERT_EQ(disc.Get() != nullptr, !takeList);
+            test.Reset();
+            EXPECT_EQ(canUnload(), S_FALSE);  // the host holds the taken result too
+            disc.Reset();
+            if (discs) {
+                ComPtr<IPoltDisc> first;
+                ASSERT_EQ(discs->GetDisc(1, &first), S_OK);
+                discs.Reset();
+                EXPECT_EQ(canUnload(), S_FALSE);  // and then one disc of the list
+            }
+        }
+        EXPECT_EQ(canUnload(), S_OK);
         ASSERT_EQ(dlclose(library), 0);
         EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD), nullptr) << "still loaded";
 #if defined(__SANITIZE_ADDRESS__)

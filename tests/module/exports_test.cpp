@@ -182,6 +182,27 @@ TEST_F(ModuleExportsTest, AggregationRulesOverTheObjectMap) {
     }
 }
 
+// A class asked for an interface it does not answer (none answers IDispatch) gives the QueryInterface
+// failure, and the object made for the call is gone again.
+TEST_F(ModuleExportsTest, RefusedInterfaceLeavesNoObject) {
+    struct Case {
+        const CLSID* clsid;
+        const char* name;
+    } cases[] = {
+        {&CLSID_POLTFonolixManager, "manager"},         {&CLSID_PoltFonolixFingerprinter, "fingerprinter"},
+        {&CLSID_PoltFonolixFingerprint, "fingerprint"}, {&CLSID_PoltFileInfo, "file info"},
+        {&CLSID_PoltFileInfoList, "file info list"},    {&CLSID_PoltFonolixSettings, "settings"},
+    };
+    ASSERT_EQ(S_OK, canUnload_());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        void* out = reinterpret_cast<void*>(0x1);
+        EXPECT_EQ(E_NOINTERFACE, getObject_(*c.clsid, IidOf<IDispatch>(), &out));
+        EXPECT_EQ(nullptr, out);
+        EXPECT_EQ(S_OK, canUnload_());
+    }
+}
+
 TEST_F(ModuleExportsTest, AggregatedListDelegatesToItsOuter) {
     IClassFactory* factory = nullptr;
     ASSERT_EQ(S_OK, getClassObject_(CLSID_PoltFileInfoList, IidOf<IClassFactory>(), reinterpret_cast<void**>(&factory)));

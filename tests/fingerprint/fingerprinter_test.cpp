@@ -8,6 +8,7 @@
 
 #include "fingerprint/fingerprint.h"
 #include "foundation/memory.h"
+#include "foundation/tagged_text.h"
 #include "platform/bstr.h"
 #include "platform/text.h"
 #include "tests/fingerprint/test_audio.h"
@@ -366,6 +367,43 @@ TEST_F(Fingerprinter, SerialiseNeedsTypeVersionAndSignature) {
     BStr text;
     EXPECT_EQ(fp_->FingerprintSerialize(pending, text.Out()), E_PENDING);
     pending->Release();
+}
+
+TEST_F(Fingerprinter, DeserialiseReadsTheQueryDocumentsThreeTexts) {
+    // Query documents sealed as the transport form would be; only the three texts matter.
+    struct Case {
+        const char* xml;
+        HRESULT hr;
+        const char16_t* type = nullptr;
+        const char16_t* version = nullptr;
+        const char16_t* signature = nullptr;
+    } cases[] = {
+        {"<TWFPX_FP_QUERY><ALGORITHM><NAME>N</NAME><VERSION>2.0</VERSION></ALGORITHM>"
+         "<FP_BLOCKS><FP_BLOCK>7 8</FP_BLOCK></FP_BLOCKS></TWFPX_FP_QUERY>",
+         S_OK, u"N", u"2.0", u"7 8"},
+        {"<OTHER><ALGORITHM><NAME>N</NAME><VERSION>2.0</VERSION></ALGORITHM>"
+         "<FP_BLOCKS><FP_BLOCK>7</FP_BLOCK></FP_BLOCKS></OTHER>",
+         S_OK, u"N", u"2.0", u"7"},
+        {"<Q><ALGORITHM><VERSION>2.0</VERSION></ALGORITHM><FP_BLOCKS><FP_BLOCK>7</FP_BLOCK></FP_BLOCKS></Q>", E_FAIL},
+        {"<Q><ALGORITHM><NAME>N</NAME></ALGORITHM><FP_BLOCKS><FP_BLOCK>7</FP_BLOCK></FP_BLOCKS></Q>", E_FAIL},
+        {"<Q><ALGORITHM><NAME>N</NAME><VERSION>2.0</VERSION></ALGORITHM><FP_BLOCKS></FP_BLOCKS></Q>", E_FAIL},
+        {"<Q><ALGORITHM><NAME>N</NAME><VERSION>2.0</VERSION></ALGORITHM><FP_BLOCKS><FP_BLOCK>7</FP_BLOCK>", E_FAIL},
+    };
+    for (const Case& c : cases) {
+        char* sealed = nullptr;
+        ASSERT_EQ(TaggedTextEncode("TWFP", c.xml, &sealed), PLAT_OK);
+        BStr text(platform::ToUtf16(sealed));
+        MemFree(sealed);
+        IPoltFonolixFingerprint* out = nullptr;
+        EXPECT_EQ(fp_->FingerprintDeserialize(text.Get(), &out), c.hr) << c.xml;
+        if (!out) continue;
+        Props p = Read(out);
+        EXPECT_EQ(p.type, c.type);
+        EXPECT_EQ(p.version, c.version);
+        EXPECT_EQ(p.signature, c.signature);
+        EXPECT_TRUE(p.null_audio);
+        out->Release();
+    }
 }
 
 class FingerprintObject : public ::testing::Test {

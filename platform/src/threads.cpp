@@ -53,6 +53,19 @@ HANDLE Publish(KObject* object) {
 
 DWORD CurrentTid() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
+struct ThreadObject;
+
+// Ends a thread's object from the thread's own clean-up. The first thread_local object a thread makes is
+// destroyed last, so the handle is signalled only after the thread's other thread_local objects (the
+// mutexes it abandons, its message queue, those of the code it ran) are gone: a waiter may then unload
+// that code. Declared before this file's other thread_local objects, which are made together with it.
+struct ThreadEnd {
+    ThreadObject* self = nullptr;
+    DWORD code = 0;
+    ~ThreadEnd();
+};
+thread_local ThreadEnd t_end;
+
 struct EventObject final : KObject {
     EventObject(bool manual, bool initial) : KObject(Type::Event), manualReset(manual), set(initial) {}
     bool Signalled(DWORD) const override { return set; }
@@ -135,24 +148,16 @@ void LowerOsPriority(DWORD tid, int priority) {
     if (errno == 0 && target > current) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), target);  // best effort
 }
 
-// Ends a thread's object from the thread's own clean-up. The first thread_local object the thread makes
-// is destroyed last, so the handle is signalled only after the thread's other thread_local objects (its
-// message queue, the mutexes it abandons, those of the code it ran) are gone: a waiter may then unload
-// that code.
-struct ThreadEnd {
-    ThreadObject* self = nullptr;
-    DWORD code = 0;
-    ~ThreadEnd() {
-        if (!self) return;
-        std::lock_guard<std::mutex> lock(KernelMutex());
-        self->exitCode = code;
-        self->finished = true;
-        t_self = nullptr;
-        Release(self);
-        KernelChanged().notify_all();
-    }
-};
-thread_local ThreadEnd t_end;
+
+ThreadEnd::~ThreadEnd() {
+    if (!self) return;
+    std::lock_guard<std::mutex> lock(KernelMutex());
+    self->exitCode = code;
+    self->finished = true;
+    t_self = nullptr;
+    Release(self);
+    KernelChanged().notify_all();
+}
 
 void* ThreadMain(void* arg) {
     auto* self = static_cast<ThreadObject*>(arg);

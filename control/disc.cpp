@@ -163,6 +163,7 @@ void* DiscsObject::FindInterface(REFIID riid) {
     if (riid == IidOf<IUnknown>() || riid == IidOf<IDispatch>() || riid == IidOf<IPoltDiscs>()) {
         return static_cast<IPoltDiscs*>(this);
     }
+    if (riid == IID_StandInObject) return this;
     return nullptr;
 }
 

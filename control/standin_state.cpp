@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "control/disc.h"
 #include "platform/threads.h"
 
 namespace standin {
@@ -188,8 +189,11 @@ LONG State::LiveObjects(LONG kind) const {
 
 namespace {
 
-// Whether the caller's reference is the only one (the object itself is not released).
-bool OnlyReference(IUnknown* object) {
+// Whether `object` is one of this library's objects of class T and the caller's reference is its only
+// one (the object itself is not released). Objects of other components are never counted.
+template <class T>
+bool OwnAndOnlyReference(IUnknown* object) {
+    if (!AsOwn<T>(object)) return false;
     object->AddRef();
     return object->Release() == 1;
 }
@@ -199,15 +203,16 @@ bool OnlyReference(IUnknown* object) {
 LONG State::ObjectsHeldOnlyByState() const {
     std::lock_guard<std::mutex> guard(mutex_);
     LONG count = 0;
-    if (takenDisc_ != nullptr && OnlyReference(takenDisc_)) ++count;
-    if (takenDiscs_ != nullptr && OnlyReference(takenDiscs_)) {
+    if (takenDisc_ != nullptr && OwnAndOnlyReference<DiscObject>(takenDisc_)) ++count;
+    if (takenDiscs_ != nullptr && OwnAndOnlyReference<DiscsObject>(takenDiscs_)) {
         ++count;
         LONG size = 0;
         if (FAILED(takenDiscs_->get_Count(&size))) size = 0;
         for (LONG i = 1; i <= size; ++i) {
             IPoltDisc* disc = nullptr;
             if (FAILED(takenDiscs_->GetDisc(i, &disc)) || disc == nullptr) continue;
-            if (disc->Release() == 1) ++count;  // only the list holds it
+            bool own = static_cast<bool>(AsOwn<DiscObject>(disc));
+            if (disc->Release() == 1 && own) ++count;  // only the list holds it
         }
     }
     return count;

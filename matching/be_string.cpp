@@ -39,6 +39,20 @@ char16_t* BeStringInit(BeString* s, const char16_t* text) {
     return s->units;
 }
 
+char16_t* BeStringInitWithRoom(BeString* s, size_t units) {
+    s->units = nullptr;
+    s->length = 0;
+    s->capacity = 0;
+    size_t bytes = (units + 1) * 2;
+    if (bytes < kInitialBytes) bytes = kInitialBytes;
+    if (bytes > UINT32_MAX) return nullptr;
+    s->units = static_cast<char16_t*>(std::malloc(bytes));
+    if (!s->units) return nullptr;
+    s->capacity = static_cast<uint32_t>(bytes);
+    s->units[0] = 0;
+    return s->units;
+}
+
 void BeStringFree(BeString* s) {
     std::free(s->units);
     s->units = nullptr;

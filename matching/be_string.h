@@ -11,12 +11,14 @@ struct BeString {
     uint32_t capacity;  // bytes
 };
 
-inline char16_t SwapUnit(char16_t u) { return static_cast<char16_t>((u << 8) | (u >> 8)); }
+constexpr char16_t SwapUnit(char16_t u) { return static_cast<char16_t>((u << 8) | (u >> 8)); }
 // Native value of a stored big-endian unit, and the stored form of a native value.
-inline char16_t BeToHost(char16_t u) { return SwapUnit(u); }
-inline char16_t HostToBe(char16_t u) { return SwapUnit(u); }
+constexpr char16_t BeToHost(char16_t u) { return SwapUnit(u); }
+constexpr char16_t HostToBe(char16_t u) { return SwapUnit(u); }
 
 char16_t* BeStringInit(BeString* s, const char16_t* text);
+// An empty string with room for `units` units (at least the 128 bytes of BeStringInit).
+char16_t* BeStringInitWithRoom(BeString* s, size_t units);
 void BeStringFree(BeString* s);
 char16_t* BeStringReserve(BeString* s, size_t n);
 char16_t* BeStringAppend(BeString* s, const char16_t* text);

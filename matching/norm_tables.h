@@ -81,6 +81,7 @@ const CharRecord* LookupCharRecordPair(const char16_t* units, int* consumed);
 // True when units[0..1] (big-endian) could be a pair of the pair table: half-width kana from U+FF76 to
 // U+FF8E followed by a half-width sound mark. Lets callers skip the pair search for every other unit.
 inline bool MayStartCharPair(const char16_t* units) {
+    if ((units[0] & 0xFF) != 0xFF) return false;  // the stored low byte is the high byte: not page 0xFF
     const char16_t first = static_cast<char16_t>((units[0] << 8) | (units[0] >> 8));
     if (first < 0xFF76 || first > 0xFF8E) return false;
     const char16_t second = static_cast<char16_t>((units[1] << 8) | (units[1] >> 8));

@@ -11,14 +11,7 @@
 namespace {
 
 constexpr int kNoEntry = 6;  // a word function found no entry; never leaves this file
-const char16_t kSpace = HostToBe(u' ');
-
-// Record of a stored big-endian unit: the page is its low byte, the index its high byte.
-inline const CharRecord* RecordOfBe(char16_t u) {
-    const CharRecord* page = kCharPages[u & 0xFF];
-    return page ? &page[u >> 8] : &kDefaultCharRecord;
-}
-inline uint8_t ClassOfBe(char16_t u) { return RecordOfBe(u)->charClass; }
+constexpr char16_t kSpace = HostToBe(u' ');
 
 // The code of a failed allocation: the system's error number, or 5 when none is set.
 int FailCode() { return errno ? errno : NORM_E_APPEND; }
@@ -30,100 +23,250 @@ void Truncate(BeString* s, size_t length) {
 
 bool Contains(const char16_t* keep, char16_t u) { return keep && BeStrChr(keep, u) != nullptr; }
 
-// Appends n units; single units and short table texts go in without a library call.
-inline bool AppendUnits(BeString* s, const char16_t* text, size_t n) {
-    if (n <= 4) {
-        for (size_t k = 0; k < n; ++k)
-            if (!BeStringAppendChar(s, text[k])) return false;
+// Writes into a BeString without a capacity test per unit: Room(k) makes sure k more units fit, and
+// Finish sets the length and the terminator.
+class Writer {
+public:
+    explicit Writer(BeString* s) : s_(s), units_(s->units), limit_(s->capacity / 2 - 1) {}
+    bool Room(size_t k) {
+        if (n_ + k <= limit_) return true;
+        s_->length = static_cast<int32_t>(n_);
+        if (!BeStringReserve(s_, k)) return false;
+        units_ = s_->units;
+        limit_ = s_->capacity / 2 - 1;
         return true;
     }
-    return BeStringAppendUnits(s, text, n) != nullptr;
+    void Put(char16_t u) { units_[n_++] = u; }
+    void Put(const char16_t* text, size_t k) {
+        for (size_t j = 0; j < k; ++j) units_[n_++] = text[j];
+    }
+    // The one or two units a folding step consumed; the room of a step covers both writes.
+    void PutConsumed(const char16_t* units, int consumed) {
+        units_[n_] = units[0];
+        units_[n_ + 1] = units[1];
+        n_ += static_cast<size_t>(consumed);
+    }
+    size_t Size() const { return n_; }
+    void DropLast() { --n_; }
+    void Finish() {
+        s_->length = static_cast<int32_t>(n_);
+        units_[n_] = 0;
+    }
+
+private:
+    BeString* s_;
+    char16_t* units_;
+    size_t limit_;  // units that fit before the terminator
+    size_t n_ = 0;
+};
+
+// Units that start an entry of a word table, and the entries grouped by that unit in table order: the
+// words pass tries only the entries that can match.
+class WordIndex {
+public:
+    template <class Entry>
+    explicit WordIndex(const Entry* table) {
+        size_t count = 0;
+        while (table[count].text && count < kMaxEntries) ++count;
+        for (size_t e = 0; e < count; ++e) {
+            const char16_t first = table[e].text[0];
+            bits_[first >> 6] |= uint64_t{1} << (first & 63);
+            size_t g = 0;
+            while (g < groups_ && groupUnit_[g] != first) ++g;
+            if (g == groups_) groupUnit_[groups_++] = first;
+            ++groupSize_[g];
+        }
+        for (size_t g = 0, next = 0; g < groups_; next += groupSize_[g++]) groupBegin_[g] = static_cast<uint8_t>(next);
+        uint8_t filled[kMaxEntries] = {};
+        for (size_t e = 0; e < count; ++e) {
+            size_t g = 0;
+            while (groupUnit_[g] != table[e].text[0]) ++g;
+            order_[groupBegin_[g] + filled[g]++] = static_cast<uint8_t>(e);
+        }
+    }
+    bool Has(char16_t u) const { return (bits_[u >> 6] >> (u & 63)) & 1; }
+    // Entry numbers (table order) of the entries starting with u; *count receives how many.
+    const uint8_t* Entries(char16_t u, size_t* count) const {
+        for (size_t g = 0; g < groups_; ++g) {
+            if (groupUnit_[g] == u) {
+                *count = groupSize_[g];
+                return order_ + groupBegin_[g];
+            }
+        }
+        *count = 0;
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 128;
+    uint64_t bits_[65536 / 64] = {};
+    char16_t groupUnit_[kMaxEntries] = {};
+    uint8_t groupBegin_[kMaxEntries] = {};
+    uint8_t groupSize_[kMaxEntries] = {};
+    uint8_t order_[kMaxEntries] = {};
+    size_t groups_ = 0;
+};
+
+template <class Entry>
+uint32_t LongestReplacement(const Entry* table) {
+    uint32_t longest = 0;
+    for (const Entry* e = table; e->text; ++e) longest = e->replacementLength > longest ? e->replacementLength : longest;
+    return longest;
 }
 
-// *symbolsLeft (when given) tells whether a unit of class CHAR_SYMBOL went through unchanged.
-int FoldPass(BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass, bool* symbolsLeft = nullptr) {
-    Truncate(dst, 0);
+// What the passes derive once from the constant tables: every call fetches them once and hands them on.
+struct Tables {
+    size_t foldStepRoom;   // units one folding step may write: the longest record text and two spaces
+    size_t wordStepRoom;   // units one step of the words pass may write
+    WordIndex elisions{kElisions}, roman{kRomanNumerals}, special{kSpecialSequences}, stop{kStopWords};
+    CharRecord defaultPage[256];
+    const CharRecord* pages[256];  // by the unit's high byte; absent pages point to defaultPage
+    // Class of each unit (low three bits) and whether a folding pass copies it unchanged and leaves the
+    // separator state false, indexed by the stored (big-endian) form.
+    uint8_t infoOfStored[65536];
+    static constexpr uint8_t kClassBits = 0x07;
+    static constexpr uint8_t kPlainInFirstPass = 0x10;   // a copied non-separator, non-symbol record
+    static constexpr uint8_t kPlainInSymbolPass = 0x20;  // a non-symbol unit other than the space
+
+    Tables() {
+        for (CharRecord& r : defaultPage) r = kDefaultCharRecord;
+        for (int p = 0; p < 256; ++p) pages[p] = kCharPages[p] ? kCharPages[p] : defaultPage;
+        for (uint32_t u = 0; u < 65536; ++u) {
+            const CharRecord& r = pages[u >> 8][u & 0xFF];
+            uint8_t info = r.charClass & kClassBits;
+            if (r.action == ACT_COPY && r.charClass != CHAR_SEPARATOR && r.charClass != CHAR_SYMBOL)
+                info |= kPlainInFirstPass;
+            if (r.charClass != CHAR_SYMBOL && u != u' ' && u != 0) info |= kPlainInSymbolPass;
+            infoOfStored[HostToBe(static_cast<char16_t>(u))] = info;
+        }
+        // A unit that may start a pair is looked up with its neighbour.
+        for (size_t k = 0; k < kCharPairCount; ++k) infoOfStored[kCharPairs[k].first] &= ~kPlainInFirstPass;
+        uint32_t longest = 0;
+        for (const CharRecord* page : kCharPages)
+            for (int k = 0; page && k < 256; ++k) longest = page[k].length > longest ? page[k].length : longest;
+        for (size_t k = 0; k < kCharPairCount; ++k)
+            longest = kCharPairs[k].record.length > longest ? kCharPairs[k].record.length : longest;
+        foldStepRoom = longest + 2;
+        const uint32_t words = LongestReplacement(kRomanNumerals);
+        const uint32_t specials = LongestReplacement(kSpecialSequences);
+        wordStepRoom = (words > specials ? words : specials) + 1;
+    }
+    static const Tables& Get() {
+        static const Tables tables;
+        return tables;
+    }
+};
+
+// Record of a stored big-endian unit: the page is its low byte, the index its high byte.
+inline const CharRecord* RecordOfBe(const Tables& t, char16_t u) { return &t.pages[u & 0xFF][u >> 8]; }
+inline uint8_t ClassOfBe(const Tables& t, char16_t u) { return t.infoOfStored[u] & Tables::kClassBits; }
+
+// *symbolsLeft (when given) tells whether a unit of class CHAR_SYMBOL went through unchanged. Built
+// once for a keep-set and once without, so the common call tests no keep-set per unit.
+template <bool kHasKeep>
+int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass,
+                 bool* symbolsLeft) {
+    const size_t stepRoom = t.foldStepRoom;
+    Writer w(dst);
     bool symbols = false;
     bool sep = true;
     size_t i = 0;
+    const uint8_t plain = symbolPass ? Tables::kPlainInSymbolPass : Tables::kPlainInFirstPass;
     while (src[i]) {
+        // A run of units the pass copies as they are goes in at once (a keep-set unit needs its own test).
+        if (!kHasKeep && (t.infoOfStored[src[i]] & plain)) {
+            size_t j = i + 1;
+            while (t.infoOfStored[src[j]] & plain) ++j;
+            if (!w.Room(j - i)) return FailCode();
+            w.Put(src + i, j - i);
+            sep = false;
+            i = j;
+            continue;
+        }
+        if (!w.Room(stepRoom)) return FailCode();
         int consumed = 1;
         const char16_t u = src[i];
-        const CharRecord* rec = MayStartCharPair(src + i) ? LookupCharRecordPair(src + i, &consumed) : RecordOfBe(u);
-        bool ok = true;
-        if (Contains(keep, u)) {
-            ok = AppendUnits(dst, src + i, consumed);
+        const CharRecord* rec = MayStartCharPair(src + i) ? LookupCharRecordPair(src + i, &consumed) : RecordOfBe(t, u);
+        if (kHasKeep && Contains(keep, u)) {
+            w.PutConsumed(src + i, consumed);
             sep = rec->charClass == CHAR_SEPARATOR;
         } else if ((rec->charClass == CHAR_SYMBOL) != symbolPass) {
             symbols = symbols || rec->charClass == CHAR_SYMBOL;
             if (!(u == kSpace && sep)) {
-                ok = AppendUnits(dst, src + i, consumed);
+                w.PutConsumed(src + i, consumed);
                 sep = u == kSpace;
             }
         } else {
             // Classes of the neighbouring source units (the terminator is a separator); only the
             // replacements that depend on their neighbours look at them.
-            auto before = [&] { return i > 0 ? ClassOfBe(src[i - 1]) : uint8_t{CHAR_SEPARATOR}; };
-            auto after = [&] { return ClassOfBe(src[i + consumed]); };
+            auto before = [&] { return i > 0 ? ClassOfBe(t, src[i - 1]) : uint8_t{CHAR_SEPARATOR}; };
+            auto after = [&] { return ClassOfBe(t, src[i + consumed]); };
             switch (rec->action) {
                 case ACT_COPY:
-                    ok = AppendUnits(dst, src + i, consumed);
+                    w.PutConsumed(src + i, consumed);
                     sep = rec->charClass == CHAR_SEPARATOR;
                     break;
                 case ACT_DROP:
                     break;
                 case ACT_SEPARATE:
-                    if (!sep) ok = BeStringAppendChar(dst, kSpace) != nullptr;
+                    if (!sep) w.Put(kSpace);
                     sep = true;
                     break;
                 case ACT_WORD:
-                    if (!sep) ok = BeStringAppendChar(dst, kSpace) != nullptr;
-                    ok = ok && AppendUnits(dst, rec->text, rec->length) && BeStringAppendChar(dst, kSpace);
+                    if (!sep) w.Put(kSpace);
+                    w.Put(rec->text, rec->length);
+                    w.Put(kSpace);
                     sep = true;
                     break;
                 case ACT_REPLACE_NEXT_TO_LETTER:
                     if (!sep && (before() == CHAR_LETTER || after() == CHAR_LETTER)) {
-                        const CharRecord* own = RecordOfBe(u);
-                        ok = AppendUnits(dst, own->text, own->length);
+                        const CharRecord* own = RecordOfBe(t, u);
+                        w.Put(own->text, own->length);
                         sep = false;
                     }
                     break;
                 case ACT_REPLACE_BETWEEN_LETTERS:
                     if (sep) break;
                     if (before() == CHAR_LETTER && after() == CHAR_LETTER) {
-                        ok = AppendUnits(dst, rec->text, rec->length);
+                        w.Put(rec->text, rec->length);
                         sep = false;
                     } else {
-                        ok = BeStringAppendChar(dst, kSpace) != nullptr;
+                        w.Put(kSpace);
                         sep = true;
                     }
                     break;
                 case ACT_DROP_BETWEEN_DIGITS:
                     if (sep) break;
                     if (!(before() == CHAR_DIGIT && after() == CHAR_DIGIT)) {
-                        ok = BeStringAppendChar(dst, kSpace) != nullptr;
+                        w.Put(kSpace);
                         sep = true;
                     }
                     break;
                 default:  // ACT_REPLACE and any unknown action
-                    ok = AppendUnits(dst, rec->text, rec->length);
+                    w.Put(rec->text, rec->length);
                     sep = false;
                     break;
             }
         }
-        if (!ok) return FailCode();
         i += consumed;
     }
-    if (sep && dst->length > 0) Truncate(dst, dst->length - 1);
+    if (sep && w.Size() > 0) w.DropLast();
+    w.Finish();
     if (symbolsLeft) *symbolsLeft = symbols;
     return 0;
 }
 
-void ElisionPass(BeString* s, bool* ws) {
+int FoldPass(const Tables& t, BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass,
+             bool* symbolsLeft = nullptr) {
+    return keep ? FoldPassImpl<true>(t, dst, src, keep, symbolPass, symbolsLeft)
+                : FoldPassImpl<false>(t, dst, src, nullptr, symbolPass, symbolsLeft);
+}
+
+void ElisionPass(const Tables& t, BeString* s, bool* ws) {
     *ws = true;
     size_t i = 0;
     while (i < static_cast<size_t>(s->length)) {
-        if (*ws) {
+        if (*ws && t.elisions.Has(s->units[i])) {
             bool again = true;
             while (again) {
                 again = false;
@@ -162,15 +305,15 @@ int SpellDigitRun(const char16_t* units, char16_t* words, size_t count) {
     return 0;
 }
 
-int NumberPass(BeString* s, bool* ws) {
+int NumberPass(const Tables& t, BeString* s, bool* ws) {
     *ws = true;
     size_t i = 0;
     while (i < static_cast<size_t>(s->length)) {
         const char16_t u = s->units[i];
-        if (*ws && ClassOfBe(u) == CHAR_DIGIT) {
+        if (*ws && ClassOfBe(t, u) == CHAR_DIGIT) {
             size_t j = i;
-            while (j < static_cast<size_t>(s->length) && ClassOfBe(s->units[j]) == CHAR_DIGIT) ++j;
-            if (ClassOfBe(s->units[j]) == CHAR_SEPARATOR) {
+            while (j < static_cast<size_t>(s->length) && ClassOfBe(t, s->units[j]) == CHAR_DIGIT) ++j;
+            if (ClassOfBe(t, s->units[j]) == CHAR_SEPARATOR) {
                 char16_t words[1024];
                 if (SpellDigitRun(s->units + i, words, j - i) == 0) {
                     const size_t n = BeStrLen(words);
@@ -191,22 +334,22 @@ int NumberPass(BeString* s, bool* ws) {
 }
 
 // "r e m" becomes "rem": while a letter, a separator, a letter and a separator (or the end) follow.
-void JoinInitials(BeString* s, size_t pos) {
+void JoinInitials(const Tables& t, BeString* s, size_t pos) {
     while (pos + 2 < static_cast<size_t>(s->length)) {
         const char16_t* u = s->units;
-        if (ClassOfBe(u[pos]) != CHAR_LETTER || ClassOfBe(u[pos + 1]) != CHAR_SEPARATOR ||
-            ClassOfBe(u[pos + 2]) != CHAR_LETTER)
+        if (ClassOfBe(t, u[pos]) != CHAR_LETTER || ClassOfBe(t, u[pos + 1]) != CHAR_SEPARATOR ||
+            ClassOfBe(t, u[pos + 2]) != CHAR_LETTER)
             break;
-        if (u[pos + 3] != 0 && ClassOfBe(u[pos + 3]) != CHAR_SEPARATOR) break;
+        if (u[pos + 3] != 0 && ClassOfBe(t, u[pos + 3]) != CHAR_SEPARATOR) break;
         BeStringReplace(s, pos + 1, 1, nullptr);
         ++pos;
     }
 }
 
-int StripTrailingS(BeString* s, size_t* cursor, bool* ws) {
+int StripTrailingS(const Tables& t, BeString* s, size_t* cursor, bool* ws) {
     const char16_t kS = HostToBe(u's');
     size_t end = *cursor;
-    while (end < static_cast<size_t>(s->length) && ClassOfBe(s->units[end]) != CHAR_SEPARATOR) ++end;
+    while (end < static_cast<size_t>(s->length) && ClassOfBe(t, s->units[end]) != CHAR_SEPARATOR) ++end;
     const size_t n = end - *cursor;
     const bool plural = n >= 4 && s->units[end - 1] == kS && s->units[end - 2] != kS;
     const bool loneS = n == 1 && s->units[*cursor] == kS;
@@ -217,90 +360,86 @@ int StripTrailingS(BeString* s, size_t* cursor, bool* ws) {
     return 0;
 }
 
-void JoinStripPass(BeString* s, uint32_t flags, bool* ws) {
+void JoinStripPass(const Tables& t, BeString* s, uint32_t flags, bool* ws) {
     *ws = true;
     size_t i = 0;
     while (i < static_cast<size_t>(s->length)) {
-        if (*ws && ClassOfBe(s->units[i]) == CHAR_LETTER) {
-            if (flags & NORM_JOIN_INITIALS) JoinInitials(s, i);
-            if ((flags & NORM_STRIP_PLURAL_S) && StripTrailingS(s, &i, ws) == 0) continue;
+        if (*ws && ClassOfBe(t, s->units[i]) == CHAR_LETTER) {
+            if (flags & NORM_JOIN_INITIALS) JoinInitials(t, s, i);
+            if ((flags & NORM_STRIP_PLURAL_S) && StripTrailingS(t, s, &i, ws) == 0) continue;
         }
         *ws = s->units[i] == kSpace;
         ++i;
     }
 }
 
-// Length of the entry when it matches the whole word at text[cursor], else 0.
-inline bool MatchesWord(const char16_t* text, size_t remaining, const char16_t* entry, uint32_t length) {
-    return length <= remaining && text[0] == entry[0] && std::memcmp(text, entry, length * 2) == 0 &&
-           ClassOfBe(text[length]) == CHAR_SEPARATOR;
+// True when the entry matches the whole word at text[0]: its units, then a separator (or the end). The
+// first unit is known to match.
+inline bool MatchesWord(const Tables& t, const char16_t* text, size_t remaining, const char16_t* entry, uint32_t length) {
+    if (length > remaining || ClassOfBe(t, text[length]) != CHAR_SEPARATOR) return false;
+    for (uint32_t k = 1; k < length; ++k)
+        if (text[k] != entry[k]) return false;
+    return true;
 }
 
-// Units that start an entry of a table: the words pass tries a table only at such a unit.
-class FirstUnits {
-public:
-    template <class Entry>
-    explicit FirstUnits(const Entry* table) {
-        for (const Entry* e = table; e->text; ++e) bits_[e->text[0] >> 6] |= uint64_t{1} << (e->text[0] & 63);
+// The first entry of the table, in table order, that matches the whole word at the cursor; null if none.
+template <class Entry>
+const Entry* FindWholeWord(const Tables& t, const Entry* table, const WordIndex& index, const BeString* in,
+                           size_t cursor) {
+    const char16_t* text = in->units + cursor;
+    if (!index.Has(text[0])) return nullptr;
+    size_t count = 0;
+    const uint8_t* entries = index.Entries(text[0], &count);
+    const size_t remaining = static_cast<size_t>(in->length) - cursor;
+    for (size_t k = 0; k < count; ++k) {
+        const Entry& e = table[entries[k]];
+        if (MatchesWord(t, text, remaining, e.text, e.length)) return &e;
     }
-    bool Has(char16_t u) const { return (bits_[u >> 6] >> (u & 63)) & 1; }
-
-private:
-    uint64_t bits_[65536 / 64] = {};
-};
-
-const FirstUnits& FirstUnitsOf(const void* table) {
-    static const FirstUnits roman(kRomanNumerals), special(kSpecialSequences), stop(kStopWords);
-    return table == kRomanNumerals ? roman : table == kSpecialSequences ? special : stop;
+    return nullptr;
 }
 
-int ReplaceWholeWord(const WordReplacement* table, BeString* out, const BeString* in, size_t* cursor, bool* ws) {
-    if (!FirstUnitsOf(table).Has(in->units[*cursor])) return kNoEntry;
-    const size_t remaining = static_cast<size_t>(in->length) - *cursor;
-    for (const WordReplacement* e = table; e->text; ++e) {
-        if (MatchesWord(in->units + *cursor, remaining, e->text, e->length)) {
-            if (!BeStringAppendUnits(out, e->replacement, e->replacementLength)) return FailCode();
-            *cursor += e->length;
-            *ws = false;
-            return 0;
-        }
-    }
-    return kNoEntry;
+// The writer has room for the longest replacement.
+int ReplaceWholeWord(const Tables& t, const WordReplacement* table, const WordIndex& index, Writer* out,
+                     const BeString* in, size_t* cursor, bool* ws) {
+    const WordReplacement* e = FindWholeWord(t, table, index, in, *cursor);
+    if (!e) return kNoEntry;
+    out->Put(e->replacement, e->replacementLength);
+    *cursor += e->length;
+    *ws = false;
+    return 0;
 }
 
-int SkipWholeWord(const WordEntry* table, const BeString* in, size_t* cursor, bool* ws) {
-    if (!FirstUnitsOf(table).Has(in->units[*cursor])) return kNoEntry;
-    const size_t remaining = static_cast<size_t>(in->length) - *cursor;
-    for (const WordEntry* e = table; e->text; ++e) {
-        if (MatchesWord(in->units + *cursor, remaining, e->text, e->length)) {
-            *cursor += e->length;
-            *ws = true;
-            return 0;
-        }
-    }
-    return kNoEntry;
+int SkipWholeWord(const Tables& t, const WordEntry* table, const WordIndex& index, const BeString* in, size_t* cursor,
+                  bool* ws) {
+    const WordEntry* e = FindWholeWord(t, table, index, in, *cursor);
+    if (!e) return kNoEntry;
+    *cursor += e->length;
+    *ws = true;
+    return 0;
 }
 
-int WordsPass(BeString* out, const BeString* in, uint32_t flags, bool* ws) {
-    Truncate(out, 0);
+int WordsPass(const Tables& tables, BeString* out, const BeString* in, uint32_t flags, bool* ws) {
+    const Tables& t = tables;
+    Writer w(out);
     *ws = true;
     size_t i = 0;
     while (i < static_cast<size_t>(in->length)) {
+        if (!w.Room(tables.wordStepRoom)) return FailCode();
         const char16_t u = in->units[i];
-        if (*ws && ClassOfBe(u) == CHAR_LETTER) {
+        if (*ws && ClassOfBe(t, u) == CHAR_LETTER) {
             int rc = kNoEntry;
-            if (flags & NORM_ROMAN_NUMERALS) rc = ReplaceWholeWord(kRomanNumerals, out, in, &i, ws);
+            if (flags & NORM_ROMAN_NUMERALS) rc = ReplaceWholeWord(t, kRomanNumerals, tables.roman, &w, in, &i, ws);
             if (rc == kNoEntry && (flags & NORM_SPECIAL_SEQUENCES))
-                rc = ReplaceWholeWord(kSpecialSequences, out, in, &i, ws);
-            if (rc == kNoEntry && (flags & NORM_STOP_WORDS)) rc = SkipWholeWord(kStopWords, in, &i, ws);
+                rc = ReplaceWholeWord(t, kSpecialSequences, tables.special, &w, in, &i, ws);
+            if (rc == kNoEntry && (flags & NORM_STOP_WORDS)) rc = SkipWholeWord(t, kStopWords, tables.stop, in, &i, ws);
             if (rc == 0) continue;
-            if (rc != kNoEntry) return rc;
         }
         ++i;
         if (u == kSpace && *ws) continue;
-        if (!BeStringAppendChar(out, u)) return FailCode();
+        w.Put(u);
         *ws = u == kSpace;
     }
+    w.Finish();
     return 0;
 }
 
@@ -326,9 +465,12 @@ int CollapsePass(BeString* out, const BeString* in) {
 }
 
 int NormalizeOnce(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
+    const Tables& t = Tables::Get();
+    // Room for the source and a few replacements at once, so typical texts never grow.
+    const size_t room = BeStrLen(source) + 32;
     BeString strings[2];
-    if (!BeStringInit(&strings[0], nullptr)) return FailCode();
-    if (!BeStringInit(&strings[1], nullptr)) {
+    if (!BeStringInitWithRoom(&strings[0], room)) return FailCode();
+    if (!BeStringInitWithRoom(&strings[1], room)) {
         BeStringFree(&strings[0]);
         return FailCode();
     }
@@ -340,21 +482,21 @@ int NormalizeOnce(const char16_t* source, char16_t** out, const char16_t* keep, 
         return rc;
     };
     bool symbolsLeft = true;
-    int rc = FoldPass(&strings[cur], source, keep, false, &symbolsLeft);
+    int rc = FoldPass(t, &strings[cur], source, keep, false, &symbolsLeft);
     if (rc) return fail(rc);
-    if (flags & NORM_ELISIONS) ElisionPass(&strings[cur], &ws);
+    if (flags & NORM_ELISIONS) ElisionPass(t, &strings[cur], &ws);
     // Without a symbol (or a keep-set) the symbol pass would copy the text unchanged, but for a space
     // left at the end (a space before a trailing copied separator such as U+202A), which it removes.
     const BeString& folded = strings[cur];
     const bool trailingSpace = folded.length > 0 && folded.units[folded.length - 1] == kSpace;
     if ((flags & NORM_FOLD_SYMBOLS) && (symbolsLeft || keep || trailingSpace)) {
-        if ((rc = FoldPass(&strings[1 - cur], strings[cur].units, keep, true))) return fail(rc);
+        if ((rc = FoldPass(t, &strings[1 - cur], strings[cur].units, keep, true))) return fail(rc);
         cur = 1 - cur;
     }
-    if ((flags & NORM_NUMBERS_TO_WORDS) && (rc = NumberPass(&strings[cur], &ws))) return fail(rc);
-    if (flags & (NORM_JOIN_INITIALS | NORM_STRIP_PLURAL_S)) JoinStripPass(&strings[cur], flags, &ws);
+    if ((flags & NORM_NUMBERS_TO_WORDS) && (rc = NumberPass(t, &strings[cur], &ws))) return fail(rc);
+    if (flags & (NORM_JOIN_INITIALS | NORM_STRIP_PLURAL_S)) JoinStripPass(t, &strings[cur], flags, &ws);
     if (flags & (NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS)) {
-        if ((rc = WordsPass(&strings[1 - cur], &strings[cur], flags, &ws))) return fail(rc);
+        if ((rc = WordsPass(t, &strings[1 - cur], &strings[cur], flags, &ws))) return fail(rc);
         cur = 1 - cur;
     }
     // The range pass copies the text unit by unit; with no ranges in the table that copy changes nothing.

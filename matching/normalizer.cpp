@@ -38,6 +38,11 @@ public:
     }
     void Put(char16_t u) { units_[n_++] = u; }
     void Put(const char16_t* text, size_t k) {
+        if (k > 8) {
+            std::memcpy(units_ + n_, text, k * sizeof(char16_t));
+            n_ += k;
+            return;
+        }
         for (size_t j = 0; j < k; ++j) units_[n_++] = text[j];
     }
     // The one or two units a folding step consumed; the room of a step covers both writes.
@@ -464,10 +469,12 @@ int CollapsePass(BeString* out, const BeString* in) {
     return 0;
 }
 
-int NormalizeOnce(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
+// source holds sourceLength units before its terminator; *outLength receives the result's length.
+int NormalizeOnce(const char16_t* source, size_t sourceLength, char16_t** out, size_t* outLength,
+                  const char16_t* keep, uint32_t flags) {
     const Tables& t = Tables::Get();
     // Room for the source and a few replacements at once, so typical texts never grow.
-    const size_t room = BeStrLen(source) + 32;
+    const size_t room = sourceLength + 32;
     BeString strings[2];
     if (!BeStringInitWithRoom(&strings[0], room)) return FailCode();
     if (!BeStringInitWithRoom(&strings[1], room)) {
@@ -514,13 +521,24 @@ int NormalizeOnce(const char16_t* source, char16_t** out, const char16_t* keep, 
     if (result.length == 0) return fail(NORM_E_EMPTY);
     BeStringFree(&strings[1 - cur]);
     *out = result.units;
+    *outLength = static_cast<size_t>(result.length);
     return 0;
 }
 
-// A big-endian copy of a native text: in `local` when it fits, else on the heap.
-char16_t* CopyToBigEndian(const char16_t* text, char16_t* local, size_t localUnits) {
+// The normalisation with its retry on an empty result.
+int NormalizeBe(const char16_t* source, size_t sourceLength, char16_t** out, size_t* outLength,
+                const char16_t* keep, uint32_t flags) {
+    const int rc = NormalizeOnce(source, sourceLength, out, outLength, keep, flags);
+    if (rc != NORM_E_EMPTY) return rc;
+    if ((flags & ~static_cast<uint32_t>(NORM_JOIN_INITIALS)) == 0) return NORM_E_EMPTY;
+    return NormalizeOnce(source, sourceLength, out, outLength, keep, NORM_JOIN_INITIALS);
+}
+
+// A big-endian copy of a native text: in `local` when it fits, else on the heap; *length gets its units.
+char16_t* CopyToBigEndian(const char16_t* text, char16_t* local, size_t localUnits, size_t* length) {
     size_t n = 0;
     while (text[n]) ++n;
+    *length = n;
     auto* copy = n < localUnits ? local : static_cast<char16_t*>(std::malloc((n + 1) * 2));
     if (!copy) return nullptr;
     for (size_t i = 0; i < n; ++i) copy[i] = HostToBe(text[i]);
@@ -547,29 +565,30 @@ int Utf8ToNewBe(const char* text, char16_t** out) {
 
 int NormalizeText(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
     if (!source || !out) return NORM_E_INVALID;
-    const int rc = NormalizeOnce(source, out, keep, flags);
-    if (rc != NORM_E_EMPTY) return rc;
-    if ((flags & ~static_cast<uint32_t>(NORM_JOIN_INITIALS)) == 0) return NORM_E_EMPTY;
-    return NormalizeOnce(source, out, keep, NORM_JOIN_INITIALS);
+    size_t length = 0;
+    return NormalizeBe(source, BeStrLen(source), out, &length, keep, flags);
 }
 
 int NormalizeTextW(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
     if (!source || !out) return NORM_E_INVALID;
     char16_t localSource[256];
     char16_t localKeep[64];
-    char16_t* src = CopyToBigEndian(source, localSource, 256);
+    size_t sourceLength = 0;
+    size_t keepLength = 0;
+    char16_t* src = CopyToBigEndian(source, localSource, 256, &sourceLength);
     if (!src) return NORM_E_NOMEM;
     char16_t* keepBe = nullptr;
-    if (keep && !(keepBe = CopyToBigEndian(keep, localKeep, 64))) {
+    if (keep && !(keepBe = CopyToBigEndian(keep, localKeep, 64, &keepLength))) {
         if (src != localSource) std::free(src);
         return NORM_E_NOMEM;
     }
     char16_t* result = nullptr;
-    const int rc = NormalizeText(src, &result, keepBe, flags);
+    size_t resultLength = 0;
+    const int rc = NormalizeBe(src, sourceLength, &result, &resultLength, keepBe, flags);
     if (src != localSource) std::free(src);
     if (keepBe != localKeep) std::free(keepBe);
     if (rc == 0) {
-        SwapBytes16(result);
+        for (size_t i = 0; i < resultLength; ++i) result[i] = BeToHost(result[i]);  // SwapBytes16, length known
         *out = result;
     }
     return rc;

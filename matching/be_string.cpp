@@ -1,5 +1,6 @@
 #include "matching/be_string.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -245,3 +246,5 @@ void SwapBytes16(char16_t* text) {
     if (!text) return;
     for (; *text; ++text) *text = SwapUnit(*text);
 }
+
+int HostNeedsByteSwap() { return std::endian::native == std::endian::little ? 1 : 0; }

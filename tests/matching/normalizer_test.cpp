@@ -254,6 +254,14 @@ TEST(BeString, OperationsKeepTheTerminatorAndGrow) {
     std::free(long70);
 }
 
+TEST(BeString, StoredUnitsAreHighByteFirst) {
+    const char16_t stored = HostToBe(0x1234);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&stored);
+    EXPECT_EQ(bytes[0], 0x12);
+    EXPECT_EQ(bytes[1], 0x34);
+    EXPECT_EQ(HostNeedsByteSwap(), 1);  // this host is little-endian
+}
+
 TEST(BeString, ComparisonReadsUnitsAsBigEndianNumbers) {
     // 0x0100 against 0x00FF: stored bytes compare the other way on this host.
     const char16_t a[] = {HostToBe(0x0100), 0};

@@ -6,6 +6,9 @@ Usage: python3 scripts/gen_norm_tables.py [output]   (default: matching/norm_tab
 Letter folds come from Unicode character data (Python's unicodedata) and the explicit lists below; the
 traditional-to-simplified ideograph folds come from ICU's Traditional-Simplified transform, run through
 `uconv -x Traditional-Simplified` at generation time only (ICU's command-line tools must be installed).
+With ICU 72 that transform folds 2,841 ideographs of U+4E00-U+9FFF to a single other ideograph; the
+listed variant rows and the two compatibility ideographs bring the block to 2,845 folds. ICU ships no
+other variant data (its reverse transform adds no usable fold), so a larger list needs another source.
 """
 
 import os

@@ -48,6 +48,8 @@ struct Case {
     PlatformError rc;
     Bytes out;
 };
+// Names the case in test listings instead of dumping its bytes (which hold addresses).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Converters : public ::testing::TestWithParam<Case> {};
 

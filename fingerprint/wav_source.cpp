@@ -4,15 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "platform/text.h"
+
 namespace {
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-size_t Length(const char16_t* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
@@ -28,7 +24,7 @@ constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80
 
 bool EndsWithNoCase(const char16_t* text, const char16_t* suffix) {
     if (!text || !suffix) return false;
-    size_t n = Length(text), m = Length(suffix);
+    size_t n = WcsLen(text), m = WcsLen(suffix);
     if (m > n) return false;
     for (size_t i = 0; i < m; ++i)
         if (Lower(text[n - m + i]) != Lower(suffix[i])) return false;
@@ -44,7 +40,7 @@ WavSource::WavSource(const char16_t* path) {
     std::memset(buffer_, 0, sizeof buffer_);
     if (!path) return;
     // The platform's reader takes the name as UTF-8, so no character of the name is lost.
-    size_t n = Length(path);
+    size_t n = WcsLen(path);
     std::vector<char16_t> copy(path, path + n + 1);
     file_ = mmioOpenW(copy.data(), nullptr, MMIO_READ | MMIO_ALLOCBUF | MMIO_DENYWRITE);
     if (file_ && !Parse()) {

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/text.h"
+
 namespace {
 
 constexpr PlatformError kBadArgument = PLAT_ERROR(PLAT_MOD_UNICODE, PLAT_ERR_BAD_ARGUMENT);
@@ -403,12 +405,7 @@ PlatformError PutBytes(const void* bytes, size_t count, void* output, size_t cap
     return 0;
 }
 
-size_t Utf16Len(const char16_t* text) {
-    size_t n = 0;
-    if (text)
-        while (text[n]) ++n;
-    return n;
-}
+size_t Utf16Len(const char16_t* text) { return WcsLen(text); }
 
 size_t Utf32Len(const char32_t* text) {
     size_t n = 0;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text.h"
+
 namespace {
 
 constexpr uint32_t kInitialBytes = 128;
@@ -113,11 +115,7 @@ char16_t* BeStringReplace(BeString* s, size_t position, size_t count, const char
     return s->units;
 }
 
-size_t BeStrLen(const char16_t* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
+size_t BeStrLen(const char16_t* s) { return WcsLen(s); }
 
 char16_t* BeStrCopy(char16_t* destination, const char16_t* source) {
     size_t i = 0;

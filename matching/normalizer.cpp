@@ -7,6 +7,7 @@
 #include "matching/be_string.h"
 #include "matching/norm_tables.h"
 #include "matching/number_speller.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -536,8 +537,7 @@ int NormalizeBe(const char16_t* source, size_t sourceLength, char16_t** out, siz
 
 // A big-endian copy of a native text: in `local` when it fits, else on the heap; *length gets its units.
 char16_t* CopyToBigEndian(const char16_t* text, char16_t* local, size_t localUnits, size_t* length) {
-    size_t n = 0;
-    while (text[n]) ++n;
+    const size_t n = WcsLen(text);
     *length = n;
     auto* copy = n < localUnits ? local : static_cast<char16_t*>(std::malloc((n + 1) * 2));
     if (!copy) return nullptr;

@@ -5,6 +5,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/unicode.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ uint32_t Percent(uint32_t distance, size_t m, size_t n) {
     const size_t longer = std::max(m, n);
     if (longer == 0) return 0;
     return static_cast<uint32_t>(static_cast<uint64_t>(distance) * 100 / longer);
-}
-
-size_t Len16(const char16_t* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
 }
 
 }  // namespace
@@ -84,15 +79,15 @@ uint32_t EditDistancePercentW(const char16_t* a, size_t m, const char16_t* b, si
 uint32_t StrEditDistancePercentW(const char16_t* a, const char16_t* b) {
     if (!a) a = u"";
     if (!b) b = u"";
-    return EditDistancePercentW(a, Len16(a), b, Len16(b));
+    return EditDistancePercentW(a, WcsLen(a), b, WcsLen(b));
 }
 
-size_t Utf16Length(const char16_t* text) { return text ? Len16(text) : 0; }
+size_t Utf16Length(const char16_t* text) { return WcsLen(text); }
 
 int CommonSubstringScoreW(const char16_t* a, const char16_t* b, int minRun) {
     if (!a || !b || !a[0] || !b[0]) return -1;
-    const size_t fullA = Len16(a);
-    const size_t fullB = Len16(b);
+    const size_t fullA = WcsLen(a);
+    const size_t fullB = WcsLen(b);
     if (minRun < 0) minRun = 0;
     if (fullA < static_cast<size_t>(minRun) || fullB < static_cast<size_t>(minRun)) return 0;
 

@@ -54,6 +54,19 @@ int32_t DecodeUtf8(const unsigned char* s, size_t n, size_t i, size_t* used) {
     return cp;
 }
 
+// Hands the converted units to the caller: a room of 0 asks only for the size; a room too small fails with
+// ERROR_INSUFFICIENT_BUFFER.
+template <class Ch>
+int GiveConverted(const std::basic_string<Ch>& out, Ch* buffer, int room) {
+    if (room == 0) return static_cast<int>(out.size());
+    if (out.size() > static_cast<size_t>(room)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    for (size_t i = 0; i < out.size(); ++i) buffer[i] = out[i];
+    return static_cast<int>(out.size());
+}
+
 }  // namespace
 
 PLATFORM_API UINT GetACP() { return CP_WINDOWS_1252; }
@@ -127,13 +140,7 @@ PLATFORM_API int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWide
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (cbMultiByte == 0) return static_cast<int>(out.size());
-    if (out.size() > static_cast<size_t>(cbMultiByte)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    for (size_t i = 0; i < out.size(); ++i) lpMultiByteStr[i] = out[i];
-    return static_cast<int>(out.size());
+    return GiveConverted(out, lpMultiByteStr, cbMultiByte);
 }
 
 PLATFORM_API int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
@@ -186,11 +193,5 @@ PLATFORM_API int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMulti
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (cchWideChar == 0) return static_cast<int>(out.size());
-    if (out.size() > static_cast<size_t>(cchWideChar)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    for (size_t i = 0; i < out.size(); ++i) lpWideCharStr[i] = out[i];
-    return static_cast<int>(out.size());
+    return GiveConverted(out, lpWideCharStr, cchWideChar);
 }

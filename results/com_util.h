@@ -1,7 +1,9 @@
 // Small reference and text helpers shared by the result classes.
 #pragma once
 
+#include "platform/bstr.h"
 #include "platform/com.h"
+#include "platform/comptr.h"
 
 // Releases and clears an owned reference.
 template <class T>
@@ -42,56 +44,3 @@ inline bool IsSameObject(IUnknown* a, IUnknown* b) {
     if (ub) ub->Release();
     return same;
 }
-
-// Owns one BSTR for a scope.
-class ScopedBstr {
-public:
-    ScopedBstr() = default;
-    explicit ScopedBstr(BSTR b) : b_(b) {}
-    ~ScopedBstr() { SysFreeString(b_); }
-    ScopedBstr(const ScopedBstr&) = delete;
-    ScopedBstr& operator=(const ScopedBstr&) = delete;
-    BSTR* Out() {
-        SysFreeString(b_);
-        b_ = nullptr;
-        return &b_;
-    }
-    BSTR Get() const { return b_; }
-    UINT Len() const { return SysStringLen(b_); }
-    bool Empty() const { return Len() == 0; }
-    BSTR Detach() {
-        BSTR b = b_;
-        b_ = nullptr;
-        return b;
-    }
-
-private:
-    BSTR b_ = nullptr;
-};
-
-// Owns one interface reference for a scope.
-template <class T>
-class ScopedRef {
-public:
-    ScopedRef() = default;
-    explicit ScopedRef(T* p) : p_(p) {}
-    ~ScopedRef() { ReleaseRef(p_); }
-    ScopedRef(const ScopedRef&) = delete;
-    ScopedRef& operator=(const ScopedRef&) = delete;
-    T** Out() {
-        ReleaseRef(p_);
-        return &p_;
-    }
-    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-    T* Get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    T* Detach() {
-        T* p = p_;
-        p_ = nullptr;
-        return p;
-    }
-
-private:
-    T* p_ = nullptr;
-};

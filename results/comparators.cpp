@@ -67,7 +67,7 @@ struct Quality {
 };
 
 LONG CertifiedLevel(IPoltDisc* disc) {
-    ScopedBstr value;
+    platform::BStr value;
     BSTR name = SysAllocString(u"certified_level");
     if (FAILED(disc->GetNamedValue(0, name, value.Out()))) value.Out();
     SysFreeString(name);
@@ -75,15 +75,15 @@ LONG CertifiedLevel(IPoltDisc* disc) {
 }
 
 LONG RankNumber(IPoltDisc* disc) {
-    ScopedBstr value;
+    platform::BStr value;
     if (FAILED(disc->get_RankText(value.Out()))) value.Out();
     return value.Empty() ? 0 : ParseLeadingInt(value.Get());
 }
 
 // 0: no element; 1: element with value 0; 2: element with a non-zero value.
 int DataListRank(CPoltFileInfo* r) {
-    ScopedRef<IPoltDataListElement> element;
-    if (FAILED(r->GetDataListElement(1, 0, element.Out())) || !element) return 0;
+    platform::ComPtr<IPoltDataListElement> element;
+    if (FAILED(r->GetDataListElement(1, 0, &element)) || !element) return 0;
     LONG value = 0;
     if (FAILED(element->get_Value(&value))) value = 0;
     return value != 0 ? 2 : 1;
@@ -173,9 +173,9 @@ bool CompareByMatchQuality(const VARIANT& a, const VARIANT& b) {
         return r > 0;
     if (int r = ByGate(qa.score >= 55, qb.score >= 55, qa.score, qb.score)) return r > 0;
 
-    ScopedRef<IPoltDisc> discA, discB;
-    if (FAILED(ra->get_Disc(discA.Out()))) discA.Out();
-    if (FAILED(rb->get_Disc(discB.Out()))) discB.Out();
+    platform::ComPtr<IPoltDisc> discA, discB;
+    if (FAILED(ra->get_Disc(&discA))) discA.Reset();
+    if (FAILED(rb->get_Disc(&discB))) discB.Reset();
     if (discA && !discB) return true;
     if (!discA) return false;
 

@@ -40,11 +40,11 @@ HRESULT CPoltFileInfo::GetDataListElement(LONG ListId, LONG Level, IPoltDataList
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
     if (!disc_) return TYPE_E_ELEMENTNOTFOUND;
-    ScopedRef<IPoltExtData> ext;
-    HRESULT hr = GetExtData(ext.Out());
+    platform::ComPtr<IPoltExtData> ext;
+    HRESULT hr = GetExtData(&ext);
     if (FAILED(hr) || !ext) return hr;
-    ScopedRef<IPoltDataListElement> element;
-    hr = GetDataListElementFromControl(ListId, Level, ext.Get(), element.Out());
+    platform::ComPtr<IPoltDataListElement> element;
+    hr = GetDataListElementFromControl(ListId, Level, ext.Get(), &element);
     if (SUCCEEDED(hr) && element) *pVal = element.Detach();
     return hr;
 }
@@ -52,8 +52,8 @@ HRESULT CPoltFileInfo::GetDataListElement(LONG ListId, LONG Level, IPoltDataList
 HRESULT CPoltFileInfo::GetExtDataSerialized(BSTR* pVal) {
     if (!pVal) return E_POINTER;
     Guard guard(lock_);
-    ScopedRef<IPoltExtData> ext;
-    HRESULT hr = GetExtData(ext.Out());
+    platform::ComPtr<IPoltExtData> ext;
+    HRESULT hr = GetExtData(&ext);
     if (FAILED(hr)) return hr;
     if (!ext) return E_FAIL;
     return ext->Serialize(pVal);
@@ -61,8 +61,8 @@ HRESULT CPoltFileInfo::GetExtDataSerialized(BSTR* pVal) {
 
 HRESULT CPoltFileInfo::PutExtDataSerialized(BSTR newVal) {
     Guard guard(lock_);
-    ScopedRef<IPoltExtData> ext;
-    HRESULT hr = CreateControlObject(CLSID_PoltExtData, IidOf<IPoltExtData>(), ext.OutVoid());
+    platform::ComPtr<IPoltExtData> ext;
+    HRESULT hr = CreateControlObject(CLSID_PoltExtData, IidOf<IPoltExtData>(), reinterpret_cast<void**>(&ext));
     if (FAILED(hr)) return hr;
     if (!ext) return E_FAIL;
     hr = ext->Deserialize(newVal);
@@ -73,13 +73,14 @@ HRESULT CPoltFileInfo::PutExtDataSerialized(BSTR newVal) {
 HRESULT CPoltFileInfo::RetrieveData(LONG poltDataOptions) {
     Guard guard(lock_);
     if (!disc_) return E_INVALIDARG;
-    ScopedRef<IPoltDiscRetrieve> retrieve;
-    if (FAILED(disc_->QueryInterface(IidOf<IPoltDiscRetrieve>(), retrieve.OutVoid())) || !retrieve) return E_FAIL;
+    platform::ComPtr<IPoltDiscRetrieve> retrieve;
+    if (FAILED(disc_->QueryInterface(IidOf<IPoltDiscRetrieve>(), reinterpret_cast<void**>(&retrieve))) || !retrieve)
+        return E_FAIL;
     HRESULT hr = retrieve->RetrieveFullData(poltDataOptions);
     if (FAILED(hr)) return hr;
-    ScopedRef<IPoltTag> tag;
+    platform::ComPtr<IPoltTag> tag;
     BSTR name = filename_;
-    hr = MakeTagForDiscTrack(name, disc_, trackNum_, tag.Out());
+    hr = MakeTagForDiscTrack(name, disc_, trackNum_, &tag);
     if (FAILED(hr)) return hr;
     return put_Tag(tag.Get());
 }

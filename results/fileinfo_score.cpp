@@ -26,6 +26,12 @@ UINT LastSeparator(const WCHAR* text, UINT len) {
     return len;
 }
 
+// The file name the track matcher parses (it takes the copy): empty when filename parsing is off.
+BSTR NameForMatcher(LONG options, BSTR filename) {
+    return (options & kOptionDisableFilenameParsing) ? SysAllocString(u"")
+                                                      : SysAllocStringLen(filename, SysStringLen(filename));
+}
+
 }  // namespace
 
 HRESULT CPoltFileInfo::GetTagForScore(IPoltTag** tag) {
@@ -37,14 +43,14 @@ HRESULT CPoltFileInfo::GetTagForScore(IPoltTag** tag) {
     Guard guard(lock_);
     CopyTag(*tag, origTag_);
     if (matchType_ == MATCH_TYPE_WF) return S_OK;
-    ScopedBstr artist;
+    platform::BStr artist;
     hr = (*tag)->get_Artist(artist.Out());
     if (FAILED(hr)) return hr;
     if (artist.Empty() && SysStringLen(wfArtist_) > 0) {
         hr = (*tag)->put_Artist(wfArtist_);
         if (FAILED(hr)) return hr;
     }
-    ScopedBstr title;
+    platform::BStr title;
     hr = (*tag)->get_Title(title.Out());
     if (FAILED(hr)) return hr;
     if (title.Empty() && SysStringLen(wfTitle_) > 0) {
@@ -60,13 +66,11 @@ HRESULT CPoltFileInfo::GetScore(LONG* score) {
     Guard guard(lock_);
     HRESULT hr = S_OK;
     if (scoreCache_ == -1 && disc_) {
-        ScopedRef<IPoltTag> tag;
-        hr = GetTagForScore(tag.Out());
+        platform::ComPtr<IPoltTag> tag;
+        hr = GetTagForScore(&tag);
         if (FAILED(hr)) return hr;
-        ScopedBstr name((options_ & kOptionDisableFilenameParsing) ? SysAllocString(u"")
-                                                                    : SysAllocStringLen(filename_, SysStringLen(filename_)));
         CTrackMatcher matcher;
-        hr = matcher.Init(disc_, name.Detach(), tag.Get());
+        hr = matcher.Init(disc_, NameForMatcher(options_, filename_), tag.Get());
         if (FAILED(hr)) return hr;
         LONG fresh = -1;
         hr = matcher.GetScore(&fresh);
@@ -125,13 +129,11 @@ HRESULT CPoltFileInfo::GetBestTrackNumForDisc(IPoltDisc* disc, LONG* track, LONG
     HRESULT hr = disc->get_TrackCount(&count);
     if (FAILED(hr)) return hr;
     if (count <= 0) return E_INVALIDARG;
-    ScopedRef<IPoltTag> tag;
-    hr = GetTagForScore(tag.Out());
+    platform::ComPtr<IPoltTag> tag;
+    hr = GetTagForScore(&tag);
     if (FAILED(hr)) return hr;
-    ScopedBstr name((options_ & kOptionDisableFilenameParsing) ? SysAllocString(u"")
-                                                                : SysAllocStringLen(filename_, SysStringLen(filename_)));
     CTrackMatcher matcher;
-    hr = matcher.Init(disc, name.Detach(), tag.Get());
+    hr = matcher.Init(disc, NameForMatcher(options_, filename_), tag.Get());
     if (FAILED(hr)) return hr;
     LONG guess = GetTrackNumber(filename_, origTag_);
     bool guessed = guess >= 1 && guess <= count;

@@ -204,8 +204,8 @@ HRESULT CPoltFileInfoList::GetFileInfoFields(LONG Index, BSTR* Filename, IPoltFo
                                              LONG* pMatchCode) {
     Guard guard(lock_);
     if (Index < 1 || static_cast<size_t>(Index) > items_.size()) return E_INVALIDARG;
-    ScopedRef<IPoltFileInfo> info;
-    if (FAILED(GetFileInfo(Index, info.Out()))) return S_OK;
+    platform::ComPtr<IPoltFileInfo> info;
+    if (FAILED(GetFileInfo(Index, &info))) return S_OK;
     if (Filename) info->get_Filename(Filename);
     if (ppFingerprint) info->get_Fingerprint(ppFingerprint);
     if (pTrackNum) info->get_TrackNum(pTrackNum);
@@ -250,13 +250,14 @@ HRESULT CPoltFileInfoList::RemoveFileInfo(IPoltFileInfo* pInfo) {
 }
 
 HRESULT CPoltFileInfoList::RemoveFile(BSTR Filename) {
-    ScopedBstr name(CopyToNul(Filename));
+    platform::BStr name;
+    name.Attach(CopyToNul(Filename));
     if (name.Empty()) return E_INVALIDARG;
     Guard guard(lock_);
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
-        ScopedBstr entryName;
+        platform::ComPtr<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), &info))) continue;
+        platform::BStr entryName;
         if (FAILED(info->get_Filename(entryName.Out())) || entryName.Empty()) continue;
         if (CompareStringsNoCase(entryName.Get(), name.Get()) != 0) continue;
         // `info` keeps the record alive until the score has been updated.
@@ -271,13 +272,13 @@ HRESULT CPoltFileInfoList::RemoveFile(BSTR Filename) {
 
 HRESULT CPoltFileInfoList::GetFileInfoByFilename(const WCHAR* name, IPoltFileInfo** out) {
     if (!name || !name[0] || !out) return E_INVALIDARG;
-    ScopedBstr wanted(SysAllocString(name));
+    platform::BStr wanted(name);
     if (!wanted.Get()) return E_OUTOFMEMORY;
     Guard guard(lock_);
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
-        ScopedBstr entryName;
+        platform::ComPtr<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), &info))) continue;
+        platform::BStr entryName;
         if (FAILED(info->get_Filename(entryName.Out())) || entryName.Empty()) continue;
         if (VarBstrCmp(wanted.Get(), entryName.Get(), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ) {
             *out = info.Detach();
@@ -293,10 +294,10 @@ LONG CPoltFileInfoList::IsDiscInList(IPoltDisc* disc) {
     LONG wantedTrack = 0;
     if (FAILED(disc->get_MatchedTrack(&wantedTrack))) wantedTrack = 0;
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
-        ScopedRef<IPoltDisc> entryDisc;
-        if (FAILED(info->get_Disc(entryDisc.Out())) || !entryDisc) continue;
+        platform::ComPtr<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), &info))) continue;
+        platform::ComPtr<IPoltDisc> entryDisc;
+        if (FAILED(info->get_Disc(&entryDisc)) || !entryDisc) continue;
         if (!IsSameDisc(disc, entryDisc.Get(), 0)) continue;
         LONG track = 0;
         if (FAILED(entryDisc->get_MatchedTrack(&track))) continue;
@@ -310,17 +311,19 @@ bool CPoltFileInfoList::IsAlbumInList(const WCHAR* album) {
     BSTR wanted = SysAllocString(album);
     if (!wanted) return false;
     NormalizeBstr(&wanted);
-    ScopedBstr wantedOwner(wanted);
+    platform::BStr wantedOwner;
+    wantedOwner.Attach(wanted);
     Guard guard(lock_);
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
-        ScopedRef<IPoltDisc> disc;
-        if (FAILED(info->get_Disc(disc.Out())) || !disc) continue;
+        platform::ComPtr<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), &info))) continue;
+        platform::ComPtr<IPoltDisc> disc;
+        if (FAILED(info->get_Disc(&disc)) || !disc) continue;
         BSTR title = nullptr;
         if (FAILED(disc->get_Title(&title))) continue;
         NormalizeBstr(&title);
-        ScopedBstr titleOwner(title);
+        platform::BStr titleOwner;
+        titleOwner.Attach(title);
         if (CompareStringsNoCase(wantedOwner.Get(), titleOwner.Get()) == 0) return true;
     }
     return false;
@@ -334,20 +337,24 @@ bool CPoltFileInfoList::IsArtistAndTitleInList(IPoltTag* tag) {
     if (FAILED(tag->get_Title(&title))) title = nullptr;
     NormalizeBstr(&artist);
     NormalizeBstr(&title);
-    ScopedBstr artistOwner(artist), titleOwner(title);
+    platform::BStr artistOwner, titleOwner;
+    artistOwner.Attach(artist);
+    titleOwner.Attach(title);
     Guard guard(lock_);
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
-        ScopedRef<IPoltTag> entryTag;
-        if (FAILED(info->get_Tag(entryTag.Out())) || !entryTag) continue;
+        platform::ComPtr<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), &info))) continue;
+        platform::ComPtr<IPoltTag> entryTag;
+        if (FAILED(info->get_Tag(&entryTag)) || !entryTag) continue;
         BSTR a = nullptr;
         BSTR t = nullptr;
         if (FAILED(entryTag->get_Artist(&a))) a = nullptr;
         if (FAILED(entryTag->get_Title(&t))) t = nullptr;
         NormalizeBstr(&a);
         NormalizeBstr(&t);
-        ScopedBstr aOwner(a), tOwner(t);
+        platform::BStr aOwner, tOwner;
+        aOwner.Attach(a);
+        tOwner.Attach(t);
         if (CompareStringsNoCase(artistOwner.Get(), aOwner.Get()) == 0 &&
             CompareStringsNoCase(titleOwner.Get(), tOwner.Get()) == 0)
             return true;
@@ -357,17 +364,17 @@ bool CPoltFileInfoList::IsArtistAndTitleInList(IPoltTag* tag) {
 
 bool CPoltFileInfoList::IsFilenameInList(const WCHAR* name) {
     if (!name || !name[0]) return false;
-    ScopedBstr wanted(SysAllocString(name));
+    platform::BStr wanted(name);
     if (!wanted.Get()) return false;
     Guard guard(lock_);
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) continue;
-        ScopedBstr entryName;
+        platform::ComPtr<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), &info))) continue;
+        platform::BStr entryName;
         if (FAILED(info->get_Filename(entryName.Out()))) continue;
         // Whole names: cutting the entry's name would make long names never match.
-        if (entryName.Len() == wanted.Len() &&
-            std::equal(wanted.Get(), wanted.Get() + wanted.Len(), entryName.Get()))
+        if (entryName.Length() == wanted.Length() &&
+            std::equal(wanted.Get(), wanted.Get() + wanted.Length(), entryName.Get()))
             return true;
     }
     return false;
@@ -379,8 +386,8 @@ HRESULT CPoltFileInfoList::IsFileInfoInList(IPoltFileInfo* info, bool* flag) {
     Guard guard(lock_);
     *flag = false;
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> entry;
-        HRESULT hr = GetFileInfo(static_cast<LONG>(i + 1), entry.Out());
+        platform::ComPtr<IPoltFileInfo> entry;
+        HRESULT hr = GetFileInfo(static_cast<LONG>(i + 1), &entry);
         if (FAILED(hr)) return hr;
         if (entry.Get() == info) {
             *flag = true;

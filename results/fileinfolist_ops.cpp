@@ -63,8 +63,8 @@ HRESULT CPoltFileInfoList::GetScore(LONG* score) {
     if (scoreCache_ == -1) {
         LONG sum = 0;
         for (LONG i = 1; i <= count; ++i) {
-            ScopedRef<IPoltFileInfo> info;
-            if (FAILED(GetFileInfo(i, info.Out()))) continue;
+            platform::ComPtr<IPoltFileInfo> info;
+            if (FAILED(GetFileInfo(i, &info))) continue;
             LONG s = 0;
             if (RecordScore(info.Get(), &s)) sum += s;
         }
@@ -94,11 +94,11 @@ HRESULT CPoltFileInfoList::VerifyWFAgainstInfo(LONG index, LONG* result) {
     *result = 0;
     Guard guard(lock_);
     if (index < 1 || static_cast<size_t>(index) > items_.size()) return E_INVALIDARG;
-    ScopedRef<IPoltFileInfo> info;
-    HRESULT hr = GetFileInfo(index, info.Out());
+    platform::ComPtr<IPoltFileInfo> info;
+    HRESULT hr = GetFileInfo(index, &info);
     if (FAILED(hr)) return hr;
-    ScopedRef<IPoltTag> tag;
-    hr = info->get_Tag(tag.Out());
+    platform::ComPtr<IPoltTag> tag;
+    hr = info->get_Tag(&tag);
     if (FAILED(hr)) return hr;
     if (!tag) return E_FAIL;
     LONG type = MATCH_TYPE_NONE;
@@ -109,24 +109,24 @@ HRESULT CPoltFileInfoList::VerifyWFAgainstInfo(LONG index, LONG* result) {
         *result = 1;
         return S_OK;
     }
-    ScopedBstr title;
+    platform::BStr title;
     hr = tag->get_Title(title.Out());
     if (FAILED(hr) || title.Empty()) return hr;
     bool anyWaveform = false;
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> entry;
-        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), entry.Out()))) continue;
+        platform::ComPtr<IPoltFileInfo> entry;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), &entry))) continue;
         LONG entryType = MATCH_TYPE_NONE;
         if (FAILED(MatchTypeOf(entry.Get(), &entryType))) entryType = MATCH_TYPE_NONE;
         if (!IsWaveformType(entryType)) continue;
         anyWaveform = true;
-        ScopedRef<IPoltTag> entryTag;
-        hr = entry->get_Tag(entryTag.Out());
+        platform::ComPtr<IPoltTag> entryTag;
+        hr = entry->get_Tag(&entryTag);
         if (FAILED(hr) || !entryTag) continue;
-        ScopedBstr entryTitle;
+        platform::BStr entryTitle;
         hr = entryTag->get_Title(entryTitle.Out());
         if (FAILED(hr) || entryTitle.Empty()) continue;
-        if (IsSimilarText(SysAllocStringLen(title.Get(), title.Len()), entryTitle.Detach())) {
+        if (IsSimilarText(SysAllocStringLen(title.Get(), title.Length()), entryTitle.Detach())) {
             *result = 1;
             return hr;
         }
@@ -141,8 +141,8 @@ HRESULT CPoltFileInfoList::AppendList(IPoltFileInfoList* other) {
     LONG count = 0;
     if (FAILED(other->get_Count(&count))) return S_OK;
     for (LONG i = 1; i <= count; ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        if (FAILED(other->GetFileInfo(i, info.Out()))) continue;
+        platform::ComPtr<IPoltFileInfo> info;
+        if (FAILED(other->GetFileInfo(i, &info))) continue;
         AddFileInfo(info.Get());
     }
     return S_OK;
@@ -154,20 +154,20 @@ HRESULT CPoltFileInfoList::AppendFileInfoListMatchesNoDuplicate(IPoltFileInfoLis
     LONG count = 0;
     if (FAILED(other->get_Count(&count))) return S_OK;
     for (LONG i = 1; i <= count; ++i) {
-        ScopedRef<IPoltFileInfo> e;
-        if (FAILED(other->GetFileInfo(i, e.Out())) || !e) continue;
+        platform::ComPtr<IPoltFileInfo> e;
+        if (FAILED(other->GetFileInfo(i, &e)) || !e) continue;
         PoltFonolixMatchCode code = FONOLIX_MATCH_NONE;
         if (FAILED(e->get_FonolixMatchCode(&code)) || code == FONOLIX_MATCH_NONE || code == FONOLIX_MATCH_ERROR)
             continue;
-        ScopedRef<IPoltDisc> disc;
-        if (FAILED(e->get_Disc(disc.Out())) || !disc) continue;
+        platform::ComPtr<IPoltDisc> disc;
+        if (FAILED(e->get_Disc(&disc)) || !disc) continue;
         LONG k = IsDiscInList(disc.Get());
         if (k == 0) {
             AddFileInfo(e.Get());
             continue;
         }
-        ScopedRef<IPoltFileInfo> x;
-        if (FAILED(GetFileInfo(k, x.Out()))) continue;
+        platform::ComPtr<IPoltFileInfo> x;
+        if (FAILED(GetFileInfo(k, &x))) continue;
         if (CompareByMatchType(EntryOf(e.Get()), EntryOf(x.Get()))) {
             RemoveFileInfo(x.Get());
             AddFileInfo(e.Get());
@@ -188,8 +188,8 @@ HRESULT CPoltFileInfoList::PopFolderList(IPoltFileInfoList** folderList) {
     WCHAR folder[kKeyFolder] = {};
     bool first = true;
     while (SUCCEEDED(hr) && !items_.empty()) {
-        ScopedRef<IPoltFileInfo> info;
-        hr = GetFileInfo(1, info.Out());
+        platform::ComPtr<IPoltFileInfo> info;
+        hr = GetFileInfo(1, &info);
         if (FAILED(hr)) break;
         CPoltFileInfo* own = AsOwnFileInfo(info.Get());
         if (!own) {
@@ -234,8 +234,8 @@ HRESULT CPoltFileInfoList::PopBatch(LONG size, IPoltFileInfoList** batch) {
     *batch = fresh;
     LONG moved = 0;
     while (moved < count) {
-        ScopedRef<IPoltFileInfo> e;
-        hr = GetFileInfo(1, e.Out());
+        platform::ComPtr<IPoltFileInfo> e;
+        hr = GetFileInfo(1, &e);
         if (FAILED(hr)) break;
         CPoltFileInfo* ownE = AsOwnFileInfo(e.Get());
         if (!ownE) {
@@ -247,8 +247,8 @@ HRESULT CPoltFileInfoList::PopBatch(LONG size, IPoltFileInfoList** batch) {
         if (FAILED(hr)) break;
         ++moved;
         if (moved < batchSize_ || moved >= count) continue;
-        ScopedRef<IPoltFileInfo> n;
-        hr = GetFileInfo(1, n.Out());
+        platform::ComPtr<IPoltFileInfo> n;
+        hr = GetFileInfo(1, &n);
         if (FAILED(hr)) break;
         CPoltFileInfo* ownN = AsOwnFileInfo(n.Get());
         if (!ownN) {
@@ -285,10 +285,12 @@ bool CPoltFileInfoList::IsFileInMyFolder(const WCHAR* path) {
     BSTR folder = nullptr;
     BSTR name = nullptr;
     HRESULT hr = SplitFolderAndName(copy, &folder, &name);  // takes `copy`
-    ScopedBstr folderOwner(folder), nameOwner(name);
+    platform::BStr folderOwner, nameOwner;
+    folderOwner.Attach(folder);
+    nameOwner.Attach(name);
     if (FAILED(hr) || folderOwner.Empty()) return false;
-    ScopedRef<IPoltFileInfo> first;
-    if (FAILED(GetFileInfo(1, first.Out()))) return false;
+    platform::ComPtr<IPoltFileInfo> first;
+    if (FAILED(GetFileInfo(1, &first))) return false;
     CPoltFileInfo* own = AsOwnFileInfo(first.Get());
     if (!own) return false;
     WCHAR key[kKeyFolder] = {};
@@ -301,8 +303,8 @@ HRESULT CPoltFileInfoList::HasQueryResults(bool* flag) {
     *flag = false;
     Guard guard(lock_);
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        HRESULT hr = GetFileInfo(static_cast<LONG>(i + 1), info.Out());
+        platform::ComPtr<IPoltFileInfo> info;
+        HRESULT hr = GetFileInfo(static_cast<LONG>(i + 1), &info);
         if (FAILED(hr)) return hr;
         LONG type = MATCH_TYPE_NONE;
         hr = MatchTypeOf(info.Get(), &type);
@@ -319,10 +321,10 @@ HRESULT CPoltFileInfoList::GetFileInfoByDisc(IPoltDisc* disc, IPoltFileInfo** re
     if (!disc || !record) return E_INVALIDARG;
     Guard guard(lock_);
     for (size_t i = 0; i < items_.size(); ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), info.Out()))) break;
-        ScopedRef<IPoltDisc> entryDisc;
-        if (FAILED(info->get_Disc(entryDisc.Out())) || !entryDisc) break;
+        platform::ComPtr<IPoltFileInfo> info;
+        if (FAILED(GetFileInfo(static_cast<LONG>(i + 1), &info))) break;
+        platform::ComPtr<IPoltDisc> entryDisc;
+        if (FAILED(info->get_Disc(&entryDisc)) || !entryDisc) break;
         if (IsSameDisc(disc, entryDisc.Get(), 0)) {
             *record = info.Detach();
             break;
@@ -336,26 +338,26 @@ HRESULT CPoltFileInfoList::RetrieveData(LONG poltDataOptions) {
     if (listMatchCode_ == LIST_MATCH_ERROR || listMatchCode_ == LIST_MATCH_NONE) return S_FALSE;
     LONG count = static_cast<LONG>(items_.size());
     for (LONG i = 1; i <= count; ++i) {
-        ScopedRef<IPoltFileInfo> info;
-        HRESULT hr = GetFileInfo(i, info.Out());
+        platform::ComPtr<IPoltFileInfo> info;
+        HRESULT hr = GetFileInfo(i, &info);
         if (FAILED(hr)) return hr;
         CPoltFileInfo* own = AsOwnFileInfo(info.Get());
         if (!own) return E_FAIL;
         hr = own->RetrieveData(poltDataOptions);
         if (FAILED(hr)) return hr;
-        ScopedRef<IPoltDisc> disc;
-        hr = info->get_Disc(disc.Out());
+        platform::ComPtr<IPoltDisc> disc;
+        hr = info->get_Disc(&disc);
         if (FAILED(hr)) return hr;
         for (LONG j = i + 1; j <= count; ++j) {
-            ScopedRef<IPoltFileInfo> later;
-            hr = GetFileInfo(j, later.Out());
+            platform::ComPtr<IPoltFileInfo> later;
+            hr = GetFileInfo(j, &later);
             if (FAILED(hr)) return hr;
-            ScopedRef<IPoltDisc> laterDisc;
-            hr = later->get_Disc(laterDisc.Out());
+            platform::ComPtr<IPoltDisc> laterDisc;
+            hr = later->get_Disc(&laterDisc);
             if (FAILED(hr)) return hr;
             if (!IsSameDisc(disc.Get(), laterDisc.Get(), 0)) continue;
-            ScopedRef<IPoltDisc> copy;
-            hr = disc->Clone(copy.Out());
+            platform::ComPtr<IPoltDisc> copy;
+            hr = disc->Clone(&copy);
             if (FAILED(hr)) return hr;
             if (!copy) return E_FAIL;
             LONG track = 0;
@@ -366,12 +368,12 @@ HRESULT CPoltFileInfoList::RetrieveData(LONG poltDataOptions) {
             if (FAILED(hr)) return hr;
             hr = later->put_Disc(copy.Get());
             if (FAILED(hr)) return hr;
-            ScopedBstr filename;
+            platform::BStr filename;
             hr = later->get_Filename(filename.Out());
             if (FAILED(hr)) return hr;
-            ScopedRef<IPoltTag> tag;
+            platform::ComPtr<IPoltTag> tag;
             BSTR name = filename.Get();
-            hr = MakeTagForDiscTrack(name, copy.Get(), track, tag.Out());
+            hr = MakeTagForDiscTrack(name, copy.Get(), track, &tag);
             if (FAILED(hr)) return hr;
             hr = later->put_Tag(tag.Get());
             if (FAILED(hr)) return hr;

@@ -30,17 +30,3 @@ inline void ReplaceRef(T*& field, T* value) {
     field = value;
     if (old) old->Release();
 }
-
-// Same COM object: compared through the IUnknown of both.
-inline bool IsSameObject(IUnknown* a, IUnknown* b) {
-    if (!a || !b) return false;
-    IUnknown* ua = nullptr;
-    IUnknown* ub = nullptr;
-    bool same = false;
-    if (SUCCEEDED(a->QueryInterface(IidOf<IUnknown>(), reinterpret_cast<void**>(&ua))) &&
-        SUCCEEDED(b->QueryInterface(IidOf<IUnknown>(), reinterpret_cast<void**>(&ub))))
-        same = ua == ub;
-    if (ua) ua->Release();
-    if (ub) ub->Release();
-    return same;
-}

@@ -238,7 +238,7 @@ HRESULT CPoltFileInfoList::RemoveFileInfo(IPoltFileInfo* pInfo) {
     for (size_t i = 0; i < items_.size(); ++i) {
         const VARIANT& v = items_[i];
         if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) continue;
-        if (!IsSameObject(v.punkVal, pInfo)) continue;
+        if (!platform::IsSameComObject(v.punkVal, pInfo)) continue;
         // The record stays alive until the score has been updated, even when the caller holds no reference.
         pInfo->AddRef();
         EraseEntry(i);

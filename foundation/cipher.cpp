@@ -81,9 +81,7 @@ PlatformError CipherDeriveIv(const void* header, uint32_t hlen, const void* cons
     Md5Update(&md5, header, hlen);
     Md5Update(&md5, constant, clen);
     Md5Final(&md5);
-    uint32_t taken = outlen < 16 ? outlen : 16;
-    std::memcpy(out, md5.digest, taken);
-    if (outlen > taken) std::memset(out + taken, 0, outlen - taken);
+    Md5CopyDigest(&md5, out, outlen);
     Wipe(&md5, sizeof md5);
     return PLAT_OK;
 }

@@ -40,9 +40,7 @@ PlatformError KeyedDigest(uint32_t nOut, const void* data, uint32_t length, cons
     Md5Update(&md5, data, length);
     Md5Update(&md5, key, keyLength);
     Md5Final(&md5);
-    uint32_t taken = nOut < 16 ? nOut : 16;
-    std::memcpy(out, md5.digest, taken);
-    if (nOut > taken) std::memset(out + taken, 0, nOut - taken);
+    Md5CopyDigest(&md5, out, nOut);
     return PLAT_OK;
 }
 

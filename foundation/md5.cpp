@@ -101,6 +101,12 @@ void Md5Final(Md5Context* context) {
     std::memset(context->block, 0, sizeof context->block);
 }
 
+void Md5CopyDigest(const Md5Context* context, uint8_t* out, uint32_t size) {
+    const uint32_t taken = size < 16 ? size : 16;
+    std::memcpy(out, context->digest, taken);
+    if (size > taken) std::memset(out + taken, 0, size - taken);
+}
+
 int Md5Op(int operation, Md5Context* context, const void* data, uint32_t n) {
     if (context == nullptr) return -1;
     switch (operation) {

@@ -26,6 +26,8 @@ int Md5Op(int operation, Md5Context* context, const void* data, uint32_t n);
 void Md5Init(Md5Context* context);
 void Md5Update(Md5Context* context, const void* data, uint32_t n);
 void Md5Final(Md5Context* context);  // digest = the state's 16 bytes, little-endian
+// The finished digest into out[0..size): cut after 16 bytes, zero-filled beyond them.
+void Md5CopyDigest(const Md5Context* context, uint8_t* out, uint32_t size);
 void Md5Transform(uint32_t state[4], const uint8_t block[64]);
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "control/disc.h"
+#include "control/standin_state.h"
 #include "control/tag.h"
 #include "platform/threads.h"
 
@@ -292,15 +293,7 @@ constinit std::mutex g_lookupLockCreation;
 }  // namespace
 
 LookupLockCore& LookupLockCore::Get() {
-    LookupLockCore* core = g_lookupLock.load(std::memory_order_acquire);
-    if (core != nullptr) return *core;
-    std::lock_guard<std::mutex> guard(g_lookupLockCreation);
-    core = g_lookupLock.load(std::memory_order_relaxed);
-    if (core == nullptr) {
-        core = new LookupLockCore();
-        g_lookupLock.store(core, std::memory_order_release);
-    }
-    return *core;
+    return MadeOnFirstUse(g_lookupLock, g_lookupLockCreation, [] { return new LookupLockCore(); });
 }
 
 void LookupLockCore::FreeAtUnload() { delete g_lookupLock.exchange(nullptr, std::memory_order_acq_rel); }

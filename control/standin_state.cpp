@@ -20,15 +20,7 @@ constinit std::mutex g_stateCreation;
 }  // namespace
 
 State& State::Get() {
-    State* state = g_state.load(std::memory_order_acquire);
-    if (state != nullptr) return *state;
-    std::lock_guard<std::mutex> guard(g_stateCreation);
-    state = g_state.load(std::memory_order_relaxed);
-    if (state == nullptr) {
-        state = new State();
-        g_state.store(state, std::memory_order_release);
-    }
-    return *state;
+    return MadeOnFirstUse(g_state, g_stateCreation, [] { return new State(); });
 }
 
 bool State::FreeAtUnload() {

@@ -16,6 +16,21 @@
 
 namespace standin {
 
+// The object in `slot`, made by `make` on first use. Nothing static owns it: objects may still be released
+// after the library's static destructors ran, so only an explicit free at unload deletes it.
+template <class T, class Make>
+T& MadeOnFirstUse(std::atomic<T*>& slot, std::mutex& creation, Make make) {
+    T* object = slot.load(std::memory_order_acquire);
+    if (object != nullptr) return *object;
+    std::lock_guard<std::mutex> guard(creation);
+    object = slot.load(std::memory_order_relaxed);
+    if (object == nullptr) {
+        object = make();
+        slot.store(object, std::memory_order_release);
+    }
+    return *object;
+}
+
 struct CallEntry {
     LONG method;
     DWORD threadId;

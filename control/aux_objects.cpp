@@ -11,15 +11,6 @@ namespace standin {
 
 namespace {
 
-template <class T>
-HRESULT CreateDispatch(T* object, IDispatch** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = object;
-    if (object == nullptr) return E_OUTOFMEMORY;
-    object->AddRef();
-    return S_OK;
-}
-
 std::u16string Escape(const std::u16string& text) {
     std::u16string out;
     for (char16_t c : text) {
@@ -237,7 +228,9 @@ STDMETHODIMP ExtDataObject::Deserialize(BSTR text) {
 
 // ---- Data lists -----------------------------------------------------------------------------------
 
-HRESULT DataListsObject::Create(IDispatch** out) { return CreateDispatch(new (std::nothrow) DataListsObject(), out); }
+HRESULT DataListsObject::Create(IDispatch** out) {
+    return OutNewObject(out, [] { return new (std::nothrow) DataListsObject(); });
+}
 
 void* DataListsObject::FindInterface(REFIID riid) {
     if (riid == IidOf<IUnknown>() || riid == IidOf<IDispatch>() || riid == IidOf<IPoltDataLists>()) {
@@ -261,12 +254,7 @@ STDMETHODIMP DataListsObject::GetDataListElement(LONG listId, LONG level, IPoltE
 }
 
 HRESULT DataListElementObject::Create(LONG value, IPoltDataListElement** out) {
-    if (out == nullptr) return E_POINTER;
-    auto* element = new (std::nothrow) DataListElementObject(value);
-    *out = element;
-    if (element == nullptr) return E_OUTOFMEMORY;
-    element->AddRef();
-    return S_OK;
+    return OutNewObject(out, [value] { return new (std::nothrow) DataListElementObject(value); });
 }
 
 void* DataListElementObject::FindInterface(REFIID riid) {
@@ -328,7 +316,9 @@ void LookupLockCore::Inspect(LONG* depth, DWORD* owner) {
     *owner = owner_;
 }
 
-HRESULT LookupLockObject::Create(IDispatch** out) { return CreateDispatch(new (std::nothrow) LookupLockObject(), out); }
+HRESULT LookupLockObject::Create(IDispatch** out) {
+    return OutNewObject(out, [] { return new (std::nothrow) LookupLockObject(); });
+}
 
 void* LookupLockObject::FindInterface(REFIID riid) {
     if (riid == IidOf<IUnknown>() || riid == IidOf<IDispatch>() || riid == IidOf<IPoltLookupLock>()) {

@@ -50,6 +50,18 @@ HRESULT OutObject(T* object, T** out) {
     return S_OK;
 }
 
+// Hands a new object with one reference to an out-parameter: E_POINTER for null (then nothing is made),
+// E_OUTOFMEMORY when `make` (a new (std::nothrow) of the object, as the interface) gives null.
+template <class I, class Make>
+HRESULT OutNewObject(I** out, Make make) {
+    if (out == nullptr) return E_POINTER;
+    I* object = make();
+    *out = object;
+    if (object == nullptr) return E_OUTOFMEMORY;
+    object->AddRef();
+    return S_OK;
+}
+
 }  // namespace standin
 
 // IUnknown through the platform's object root, answering what `void* FindInterface(REFIID)` finds.

@@ -116,12 +116,9 @@ HRESULT GetLastDiscs(LastAnswer& answer, IPoltDiscs** discs) {
 // ---- Lookup service -------------------------------------------------------------------------------
 
 HRESULT LookupServiceObject::Create(std::shared_ptr<LastAnswer> answer, IDispatch** out) {
-    if (out == nullptr) return E_POINTER;
-    auto* service = new (std::nothrow) LookupServiceObject(std::move(answer));
-    *out = service ? static_cast<IPoltDiscMatcher*>(service) : nullptr;
-    if (service == nullptr) return E_OUTOFMEMORY;
-    service->AddRef();
-    return S_OK;
+    return OutNewObject(out, [&answer] {
+        return static_cast<IPoltDiscMatcher*>(new (std::nothrow) LookupServiceObject(std::move(answer)));
+    });
 }
 
 void* LookupServiceObject::FindInterface(REFIID riid) {

@@ -7,13 +7,10 @@ namespace standin {
 DiscObject::DiscObject(DiscData data, bool retrieveOffered) : data_(std::move(data)), retrieveOffered_(retrieveOffered) {}
 
 HRESULT DiscObject::Create(DiscData data, IPoltDisc** out) {
-    if (out == nullptr) return E_POINTER;
-    bool offered = State::Get().Option(STANDIN_NEW_DISCS_RETRIEVE) != 0;
-    auto* disc = new (std::nothrow) DiscObject(std::move(data), offered);
-    *out = disc ? static_cast<IPoltDiscRetrieve*>(disc) : nullptr;
-    if (disc == nullptr) return E_OUTOFMEMORY;
-    disc->AddRef();
-    return S_OK;
+    return OutNewObject(out, [&data] {
+        const bool offered = State::Get().Option(STANDIN_NEW_DISCS_RETRIEVE) != 0;
+        return static_cast<IPoltDiscRetrieve*>(new (std::nothrow) DiscObject(std::move(data), offered));
+    });
 }
 
 void* DiscObject::FindInterface(REFIID riid) {
@@ -151,12 +148,7 @@ STDMETHODIMP DiscObject::RetrieveFullData(LONG) {
 // ---- DiscsObject ----------------------------------------------------------------------------------
 
 HRESULT DiscsObject::Create(std::vector<ComPtr<IPoltDisc>> discs, IPoltDiscs** out) {
-    if (out == nullptr) return E_POINTER;
-    auto* list = new (std::nothrow) DiscsObject(std::move(discs));
-    *out = list;
-    if (list == nullptr) return E_OUTOFMEMORY;
-    list->AddRef();
-    return S_OK;
+    return OutNewObject(out, [&discs] { return new (std::nothrow) DiscsObject(std::move(discs)); });
 }
 
 void* DiscsObject::FindInterface(REFIID riid) {
@@ -183,12 +175,7 @@ STDMETHODIMP DiscsObject::GetDisc(LONG index, IPoltDisc** disc) {
 // ---- TrackObject ----------------------------------------------------------------------------------
 
 HRESULT TrackObject::Create(const TrackData& track, IPoltTrack** out) {
-    if (out == nullptr) return E_POINTER;
-    auto* object = new (std::nothrow) TrackObject(track.title, track.artist);
-    *out = object;
-    if (object == nullptr) return E_OUTOFMEMORY;
-    object->AddRef();
-    return S_OK;
+    return OutNewObject(out, [&track] { return new (std::nothrow) TrackObject(track.title, track.artist); });
 }
 
 void* TrackObject::FindInterface(REFIID riid) {

@@ -12,6 +12,19 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+constexpr char kLowerHex[] = "0123456789abcdef";
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+// Two digits a byte, high nibble first, without a terminator; returns the end of what was written.
+char* PutHex(const void* bytes, size_t count, const char* digits, char* out) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < count; ++i) {
+        *out++ = digits[p[i] >> 4];
+        *out++ = digits[p[i] & 0xF];
+    }
+    return out;
+}
+
 size_t DriveLength(const char* path) {
     return (CharIsAlpha(static_cast<unsigned char>(path[0])) && path[1] == ':') ? 2 : 0;
 }
@@ -151,25 +164,13 @@ void HexEncodeLower(const void* bytes, char* output, int count) {
         output[0] = 0;
         return;
     }
-    static const char kDigits[] = "0123456789abcdef";
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    for (int i = 0; i < count; ++i) {
-        output[2 * i] = kDigits[p[i] >> 4];
-        output[2 * i + 1] = kDigits[p[i] & 0xF];
-    }
-    output[2 * count] = 0;
+    *PutHex(bytes, static_cast<size_t>(count), kLowerHex, output) = 0;
 }
 
 char* HexEncodeUpper(const void* bytes, char* output, size_t count) {
     if (!output) return nullptr;
     if (!bytes) count = 0;
-    static const char kDigits[] = "0123456789ABCDEF";
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    char* out = output;
-    for (size_t i = 0; i < count; ++i) {
-        *out++ = kDigits[p[i] >> 4];
-        *out++ = kDigits[p[i] & 0xF];
-    }
+    char* out = PutHex(bytes, count, kUpperHex, output);
     *out = 0;
     return out;
 }
@@ -192,13 +193,7 @@ int HexEncodeAlloc(const void* bytes, size_t count, char** output, size_t* outpu
     if (count == 0) count = std::strlen(static_cast<const char*>(bytes));
     char* text = static_cast<char*>(MemAlloc(2 * count + 1));
     if (!text) return 1;
-    static const char kDigits[] = "0123456789abcdef";
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < count; ++i) {
-        text[2 * i] = kDigits[p[i] >> 4];
-        text[2 * i + 1] = kDigits[p[i] & 0xF];
-    }
-    text[2 * count] = 0;
+    *PutHex(bytes, count, kLowerHex, text) = 0;
     *output = text;
     *outputLength = 2 * count;
     return 0;
@@ -279,12 +274,7 @@ char* StrBoundedCopy(char* destination, const char* source, size_t size) {
 
 int BytesToHexUpper(const void* bytes, size_t count, char* output, size_t outputSize) {
     if (!bytes || !output || outputSize < 2 * count) return 0;
-    static const char kDigits[] = "0123456789ABCDEF";
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < count; ++i) {
-        output[2 * i] = kDigits[p[i] >> 4];
-        output[2 * i + 1] = kDigits[p[i] & 0xF];
-    }
+    PutHex(bytes, count, kUpperHex, output);
     if (outputSize > 2 * count) output[2 * count] = 0;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "matching/path_walker.h"
 
+#include "matching/string_helpers.h"
 #include "platform/misc.h"
 #include "platform/text.h"
 
@@ -10,8 +11,6 @@ OLECHAR gUserName[256];
 uint32_t gUserNameLength = 0;
 
 const OLECHAR* const kIgnoredFolders[] = {u"My Music", u"My Documents", u"Documents and Settings"};
-
-inline bool IsSeparator(OLECHAR c) { return c == u'\\' || c == u'/'; }
 
 // Walkers run on several threads at once: the first fill is guarded so no thread reads a half-made name.
 void EnsureUserName() {
@@ -61,13 +60,11 @@ CFolderPathWalker::CFolderPathWalker(const OLECHAR* path) {
     separatorText_[0] = separator_;
 
     // A leading separator, and a second one of a network path, start no folder.
-    if (IsSeparator(rest[0])) {
+    if (IsPathSeparator(rest[0])) {
         ++rest;
-        if (IsSeparator(rest[0])) ++rest;
+        if (IsPathSeparator(rest[0])) ++rest;
     }
-    const OLECHAR* last = nullptr;
-    for (const OLECHAR* p = rest; *p; ++p)
-        if (IsSeparator(*p)) last = p;
+    const OLECHAR* last = LastPathSeparator(rest);
     if (!last) {
         fileName_ = rest;  // no folders
         return;
@@ -87,7 +84,7 @@ OLECHAR* CFolderPathWalker::NextFolder() {
             OLECHAR* start = folderPart_;
             OLECHAR* previous = folderPart_;
             for (OLECHAR* p = folderPart_; *p; ++p) {
-                if (IsSeparator(*p)) {
+                if (IsPathSeparator(*p)) {
                     previous = start;
                     start = p + 1;
                 }
@@ -96,7 +93,7 @@ OLECHAR* CFolderPathWalker::NextFolder() {
         }
         OLECHAR* candidate = cursor_;
         OLECHAR* p = candidate;
-        while (*p && !IsSeparator(*p)) ++p;
+        while (*p && !IsPathSeparator(*p)) ++p;
         if (*p) {
             separatorPos_ = p;
             *p = 0;

@@ -107,18 +107,12 @@ int NormalizeBstr(BSTR* string) {
     return rc;
 }
 
-namespace {
-
-inline bool IsSeparator(OLECHAR c) { return c == u'\\' || c == u'/'; }
-
-const OLECHAR* LastSeparator(const OLECHAR* text) {
+const OLECHAR* LastPathSeparator(const OLECHAR* path) {
     const OLECHAR* last = nullptr;
-    for (const OLECHAR* p = text; *p; ++p)
-        if (IsSeparator(*p)) last = p;
+    for (const OLECHAR* p = path; *p; ++p)
+        if (IsPathSeparator(*p)) last = p;
     return last;
 }
-
-}  // namespace
 
 HRESULT SplitFolderAndName(BSTR path, BSTR* folder, BSTR* name) {
     if (!folder || !name) {
@@ -133,7 +127,7 @@ HRESULT SplitFolderAndName(BSTR path, BSTR* folder, BSTR* name) {
     OLECHAR copy[MAX_PATH];
     WcsCopy(copy, MAX_PATH, path);
     SysFreeString(path);
-    const OLECHAR* separator = LastSeparator(copy);
+    const OLECHAR* separator = LastPathSeparator(copy);
     const OLECHAR* namePart = separator ? separator + 1 : copy;
     const size_t nameLength = WcsLen(namePart);
     size_t folderLength = separator ? static_cast<size_t>(separator - copy) : 0;
@@ -157,7 +151,7 @@ LONG GetTrackNumber(const OLECHAR* fileName, IPoltTag* tag) {
     }
     if (number != 0 || !fileName) return number;
 
-    const OLECHAR* separator = LastSeparator(fileName);
+    const OLECHAR* separator = LastPathSeparator(fileName);
     const OLECHAR* namePart = separator ? separator + 1 : fileName;
     const OLECHAR* extension = WcsRChr(namePart, u'.');
     if (!extension) return 0;

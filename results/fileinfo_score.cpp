@@ -17,12 +17,10 @@ namespace {
 // Work buffer of the folder key: at most 259 characters are kept.
 constexpr UINT kFolderKeyLimit = 259;
 
-bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
-
 // Index of the last path separator, or `len` when there is none.
 UINT LastSeparator(const WCHAR* text, UINT len) {
     for (UINT i = len; i > 0; --i)
-        if (IsSeparator(text[i - 1])) return i - 1;
+        if (IsPathSeparator(text[i - 1])) return i - 1;
     return len;
 }
 

@@ -19,6 +19,7 @@
 #include "module/exports.h"
 #include "platform/bstr.h"
 #include "platform/library.h"
+#include "tests/sibling_path.h"
 
 namespace {
 
@@ -85,13 +86,7 @@ BENCHMARK(BM_IcuCaseFoldFileNames);
 
 // The stand-in music-data component, loaded from the benchmark's folder as the module loads it.
 HMODULE StandIn() {
-    static HMODULE handle = [] {
-        char exe[PATH_MAX] = {};
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-        dir = dir.substr(0, dir.find_last_of('/') + 1);
-        return LoadLibraryA((dir + "libPoltControlStandIn.so").c_str());
-    }();
+    static HMODULE handle = LoadLibraryA(SiblingPath("libPoltControlStandIn.so").c_str());
     return handle;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/bstr.h"
 #include "platform/comptr.h"
 #include "platform/text.h"
+#include "tests/sibling_path.h"
 
 namespace standin_test {
 
@@ -25,13 +26,7 @@ using NoArgFn = HRESULT (*)();
 
 // The library next to the test executable, loaded once per process.
 inline void* StandInHandle() {
-    static void* handle = [] {
-        char exe[PATH_MAX] = {};
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-        dir = dir.substr(0, dir.find_last_of('/') + 1);
-        return dlopen((dir + "libPoltControlStandIn.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    }();
+    static void* handle = dlopen(SiblingPath("libPoltControlStandIn.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     return handle;
 }
 

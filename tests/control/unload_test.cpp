@@ -11,6 +11,7 @@
 #include "idl/polt_control_test.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
+#include "tests/sibling_path.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -23,12 +24,7 @@ using platform::ComPtr;
 using GetObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 using NoArgFn = HRESULT (*)();
 
-std::string LibraryPath() {
-    char exe[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    return dir.substr(0, dir.find_last_of('/') + 1) + "libPoltControlStandIn.so";
-}
+std::string LibraryPath() { return SiblingPath("libPoltControlStandIn.so"); }
 
 template <class T>
 ComPtr<T> Create(void* library, REFCLSID clsid) {

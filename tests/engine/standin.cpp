@@ -10,15 +10,9 @@
 #include "foundation/memory.h"
 #include "module/exports.h"
 #include "platform/library.h"
+#include "tests/sibling_path.h"
 
 namespace {
-
-std::string ExecutableFolder() {
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return exe.substr(0, exe.rfind('/'));
-}
 
 using GetObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 
@@ -30,7 +24,7 @@ GetObjectFn GetObjectEntry(HMODULE library) {
 
 StandIn::StandIn() {
     MemInit(nullptr, nullptr);
-    const std::string path = ExecutableFolder() + "/libPoltControlStandIn.so";
+    const std::string path = SiblingPath("libPoltControlStandIn.so");
     library_ = LoadLibraryA(path.c_str());
     if (!library_) {
         fprintf(stderr, "cannot load %s\n", path.c_str());

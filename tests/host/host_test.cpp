@@ -16,19 +16,13 @@
 #include "idl/polt_control.h"
 #include "idl/polt_control_test.h"
 #include "tests/engine/stack_object.h"
+#include "tests/sibling_path.h"
 
 namespace {
 
 using GetObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 using SetHinstFn = HRESULT (*)(HINSTANCE);
 using CanUnloadFn = HRESULT (*)();
-
-std::string Sibling(const char* name) {
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return exe.substr(0, exe.rfind('/') + 1) + name;
-}
 
 template <class F>
 F Entry(void* library, const char* name) {
@@ -47,9 +41,9 @@ public:
 };
 
 TEST(Host, DrivesTheModuleThroughItsExports) {
-    void* component = dlopen(Sibling("libPoltControlStandIn.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* component = dlopen(SiblingPath("libPoltControlStandIn.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(component, nullptr) << dlerror();
-    void* module = dlopen(Sibling("libPoltFonolix.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(SiblingPath("libPoltFonolix.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
 
     auto getObject = Entry<GetObjectFn>(module, "DllGetObject");

@@ -14,19 +14,14 @@
 #include "module/exports.h"
 #include "platform/library.h"
 #include "platform/oleauto.h"
+#include "tests/sibling_path.h"
 
 namespace {
 
 using GetObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 
 HMODULE StandIn() {
-    static HMODULE handle = [] {
-        char exe[PATH_MAX] = {};
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-        dir = dir.substr(0, dir.find_last_of('/') + 1);
-        return LoadLibraryA((dir + "libPoltControlStandIn.so").c_str());
-    }();
+    static HMODULE handle = LoadLibraryA(SiblingPath("libPoltControlStandIn.so").c_str());
     return handle;
 }
 

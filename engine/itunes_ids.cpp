@@ -6,6 +6,7 @@
 #include "engine/file_ext.h"
 #include "idl/manager.h"
 #include "idl/polt_control_tag.h"
+#include "platform/bstr.h"
 
 namespace {
 
@@ -54,18 +55,16 @@ HRESULT ReadIdsField(const OLECHAR* filename, IPoltTag* tag, BSTR* field) {
 
 HRESULT GetITunesIDs(BSTR filename, IPoltTag* tag, OLECHAR* bufferB, LONG sizeB, OLECHAR* bufferA, LONG sizeA,
                      LONG* trackNumber) {
-    struct Owned {
-        BSTR s;
-        ~Owned() { SysFreeString(s); }
-    } name{filename}, trackText{nullptr}, field{nullptr};
+    platform::BStr name, trackText, field;
+    name.Attach(filename);  // the caller hands the file name over
 
     if (!tag || !trackNumber || SysStringLen(filename) == 0) return E_INVALIDARG;
-    HRESULT hr = tag->get_TrackNumberText(&trackText.s);
+    HRESULT hr = tag->get_TrackNumberText(trackText.Out());
     if (FAILED(hr)) return hr;
-    hr = ReadIdsField(filename, tag, &field.s);
+    hr = ReadIdsField(filename, tag, field.Out());
     if (FAILED(hr)) return hr;
 
-    std::u16string_view text(field.s ? field.s : u"", SysStringLen(field.s));
+    const std::u16string_view text = field.View();
     if (text.empty()) return E_FAIL;
     const size_t first = text.find(u'+');
     if (first == std::u16string_view::npos) return E_FAIL;
@@ -76,7 +75,7 @@ HRESULT GetITunesIDs(BSTR filename, IPoltTag* tag, OLECHAR* bufferB, LONG sizeB,
     CopyCut(text.substr(first + 1, second - first - 1), bufferA, sizeA);
 
     const LONG count = ParseLeadingDecimal(text.substr(0, first));
-    const LONG track = ParseLeadingDecimal({trackText.s ? trackText.s : u"", SysStringLen(trackText.s)});
+    const LONG track = ParseLeadingDecimal(trackText.View());
     *trackNumber = (count > 0 && track > 0 && track <= count) ? track : 0;
     return S_OK;
 }

@@ -6,34 +6,30 @@
 #include "matching/pair_tally.h"
 #include "matching/string_helpers.h"
 #include "module/control_object.h"
+#include "platform/bstr.h"
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"
 #include "results/own_object.h"
 
 namespace {
 
-struct Text {
-    BSTR s = nullptr;
-    ~Text() { SysFreeString(s); }
-};
-
 // Artist and title of the recording a waveform result's disc names; false when the item is passed over.
-bool ReadRecording(IPoltDisc* disc, Text& artist, Text& title) {
-    if (FAILED(disc->get_Artist(&artist.s))) return false;
+bool ReadRecording(IPoltDisc* disc, platform::BStr& artist, platform::BStr& title) {
+    if (FAILED(disc->get_Artist(artist.Out()))) return false;
     LONG tracks = 0;
     if (FAILED(disc->get_TrackCount(&tracks)) || tracks == 0) return false;
     LONG track = 1;
     if (tracks != 1 && (FAILED(disc->get_MatchedTrack(&track)) || track == 0)) return false;
-    if (FAILED(disc->GetTrackTitle(track, &title.s))) return false;
+    if (FAILED(disc->GetTrackTitle(track, title.Out()))) return false;
     IPoltTrack* trackObject = nullptr;
     if (FAILED(disc->GetTrack(track, &trackObject))) return false;
     if (trackObject) {
         // Compilation tracks count under their own performer.
-        Text trackArtist;
-        HRESULT hr = trackObject->get_Artist(&trackArtist.s);
+        platform::BStr trackArtist;
+        HRESULT hr = trackObject->get_Artist(trackArtist.Out());
         trackObject->Release();
         if (FAILED(hr)) return false;
-        if (SysStringLen(trackArtist.s) > 0) std::swap(artist.s, trackArtist.s);
+        if (!trackArtist.Empty()) std::swap(artist, trackArtist);
     }
     return true;
 }
@@ -78,11 +74,11 @@ HRESULT BuildWaveformResultInfos(IPoltFileInfoList* wfList, IPoltFileInfoList** 
         IPoltDisc* disc = nullptr;
         if (FAILED(wfList->GetFileInfoFields(i, nullptr, nullptr, nullptr, nullptr, nullptr, &disc, nullptr)) || !disc)
             continue;
-        Text artist, title;
+        platform::BStr artist, title;
         const bool readable = ReadRecording(disc, artist, title);
         disc->Release();
         if (!readable) continue;
-        hr = tally.Add(artist.s ? artist.s : u"", title.s ? title.s : u"");
+        hr = tally.Add(artist.Get() ? artist.Get() : u"", title.Get() ? title.Get() : u"");
         if (FAILED(hr)) return hr;
     }
     LONG pairs = 0;

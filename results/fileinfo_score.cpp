@@ -30,6 +30,19 @@ BSTR NameForMatcher(LONG options, BSTR filename) {
                                                       : SysAllocStringLen(filename, SysStringLen(filename));
 }
 
+// Puts `fallback` into a text of `tag` that reads empty (an empty fallback leaves it alone).
+HRESULT FillEmptyText(IPoltTag* tag, HRESULT (STDMETHODCALLTYPE IPoltTag::*get)(BSTR*),
+                      HRESULT (STDMETHODCALLTYPE IPoltTag::*put)(BSTR), BSTR fallback) {
+    platform::BStr text;
+    HRESULT hr = (tag->*get)(text.Out());
+    if (FAILED(hr)) return hr;
+    if (text.Empty() && SysStringLen(fallback) > 0) {
+        hr = (tag->*put)(fallback);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT CPoltFileInfo::GetTagForScore(IPoltTag** tag) {
@@ -41,21 +54,9 @@ HRESULT CPoltFileInfo::GetTagForScore(IPoltTag** tag) {
     Guard guard(lock_);
     CopyTag(*tag, origTag_);
     if (matchType_ == MATCH_TYPE_WF) return S_OK;
-    platform::BStr artist;
-    hr = (*tag)->get_Artist(artist.Out());
+    hr = FillEmptyText(*tag, &IPoltTag::get_Artist, &IPoltTag::put_Artist, wfArtist_);
     if (FAILED(hr)) return hr;
-    if (artist.Empty() && SysStringLen(wfArtist_) > 0) {
-        hr = (*tag)->put_Artist(wfArtist_);
-        if (FAILED(hr)) return hr;
-    }
-    platform::BStr title;
-    hr = (*tag)->get_Title(title.Out());
-    if (FAILED(hr)) return hr;
-    if (title.Empty() && SysStringLen(wfTitle_) > 0) {
-        hr = (*tag)->put_Title(wfTitle_);
-        if (FAILED(hr)) return hr;
-    }
-    return S_OK;
+    return FillEmptyText(*tag, &IPoltTag::get_Title, &IPoltTag::put_Title, wfTitle_);
 }
 
 HRESULT CPoltFileInfo::GetScore(LONG* score) {

@@ -3,6 +3,7 @@
 #include "idl/manager.h"
 #include "idl/module_ids.h"
 #include "platform/com.h"
+#include "platform/error_info.h"
 
 const OLECHAR* FonolixErrorMessage(HRESULT code) {
     switch (static_cast<uint32_t>(code)) {
@@ -19,22 +20,9 @@ const OLECHAR* FonolixErrorMessage(HRESULT code) {
 
 HRESULT ReportFonolixError(HRESULT code, const OLECHAR* text) {
     if (SUCCEEDED(code) || HRESULT_FACILITY(code) != ERR_DomainFonolix) return code;
-    ICreateErrorInfo* create = nullptr;
-    if (FAILED(CreateErrorInfo(&create)) || !create) return code;
-    create->SetDescription(const_cast<LPOLESTR>(text ? text : FonolixErrorMessage(code)));
-    create->SetGUID(IPOLTFonolixManager::iid);
     LPOLESTR progId = nullptr;
-    if (SUCCEEDED(ProgIDFromCLSID(CLSID_POLTFonolixManager, &progId)) && progId) {
-        create->SetSource(progId);
-        CoTaskMemFree(progId);
-    }
-    create->SetHelpFile(nullptr);
-    create->SetHelpContext(0);
-    IErrorInfo* info = nullptr;
-    if (SUCCEEDED(create->QueryInterface(IErrorInfo::iid, reinterpret_cast<void**>(&info))) && info) {
-        SetErrorInfo(0, info);
-        info->Release();
-    }
-    create->Release();
+    if (FAILED(ProgIDFromCLSID(CLSID_POLTFonolixManager, &progId))) progId = nullptr;
+    SetComErrorInfo(code, text ? text : FonolixErrorMessage(code), IPOLTFonolixManager::iid, progId);
+    CoTaskMemFree(progId);
     return code;
 }

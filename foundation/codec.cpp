@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/memory.h"
+#include "foundation/runtime.h"
 #include "foundation/str.h"
 
 namespace {
@@ -79,18 +80,11 @@ int Inflate(const uint8_t* data, uint32_t n, uint8_t* out, uint32_t* outLength) 
 
 bool KnownCodec(const char* codec) { return StrICmp(codec, ZIP_CODEC_NAME) == 0; }
 
-int HexDigit(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Exactly 8 hex digits; the header is not terminated, so no strtol over it.
 bool ReadLength(const uint8_t* header, uint32_t* value) {
     uint32_t v = 0;
     for (uint32_t i = 0; i < kHeaderSize; ++i) {
-        int digit = HexDigit(header[i]);
+        int digit = CharHexValue(header[i]);
         if (digit < 0) return false;
         v = (v << 4) | static_cast<uint32_t>(digit);
     }

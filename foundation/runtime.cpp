@@ -23,6 +23,13 @@ int CharIsUpper(int c) { return std::isupper(Byte(c)); }
 int CharToLower(int c) { return c == EOF ? EOF : std::tolower(Byte(c)); }
 int CharToUpper(int c) { return c == EOF ? EOF : std::toupper(Byte(c)); }
 
+int CharHexValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 int StrPrintf(char* buffer, size_t size, const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -18,6 +18,8 @@ int CharIsSpace(int c);
 int CharIsUpper(int c);
 int CharToLower(int c);
 int CharToUpper(int c);
+// The value of one hex digit ('0'-'9', 'a'-'f', 'A'-'F'), else -1.
+int CharHexValue(int c);
 
 // Bounded formatted print (vsnprintf): the result is always terminated when size > 0; returns the
 // length the full text would have, or a negative value on an encoding error.

@@ -51,18 +51,11 @@ ResultBuffer g_baseName;
 ResultBuffer g_dirName;
 char g_dottedQuad[16];
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Two hex digits, or -1.
 int HexPair(const char* p) {
-    int hi = HexValue(p[0]);
+    int hi = CharHexValue(p[0]);
     if (hi < 0) return -1;
-    int lo = HexValue(p[1]);
+    int lo = CharHexValue(p[1]);
     if (lo < 0) return -1;
     return hi * 16 + lo;
 }

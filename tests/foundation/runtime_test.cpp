@@ -60,6 +60,13 @@ TEST(RuntimeWrappers, CharactersAcceptPlainChars) {
     EXPECT_EQ(CharToLower(accented), 0xe9);
     EXPECT_TRUE(CharIsXDigit('F'));
     EXPECT_EQ(CharToUpper('q'), 'Q');
+    struct HexCase {
+        int c;
+        int value;
+    };
+    for (const HexCase& h : {HexCase{'0', 0}, HexCase{'9', 9}, HexCase{'a', 10}, HexCase{'F', 15}, HexCase{'g', -1},
+                             HexCase{'/', -1}, HexCase{accented, -1}, HexCase{0, -1}})
+        EXPECT_EQ(CharHexValue(h.c), h.value) << h.c;
 
     char buffer[5];
     EXPECT_EQ(StrPrintf(buffer, sizeof buffer, "%d-%s", 12, "abc"), 6);

@@ -12,6 +12,10 @@
 #include "platform/misc.h"
 #include "platform/text.h"
 
+#include "os_path.h"
+
+using platform_internal::OsPath;
+
 namespace {
 
 struct FindState {
@@ -70,13 +74,6 @@ DWORD AttributesOf(const struct stat& st, const std::string& name) {
     if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FILE_ATTRIBUTE_HIDDEN;
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) a |= FILE_ATTRIBUTE_DEVICE;
     return a ? a : FILE_ATTRIBUTE_NORMAL;
-}
-
-std::string OsPath(LPCWSTR name) {
-    std::string path = platform::ToUtf8(name);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
 }
 
 // Fills the next matching entry; false at the end.

@@ -11,14 +11,11 @@
 #include "platform/misc.h"
 #include "platform/text.h"
 
-namespace {
+#include "os_path.h"
 
-std::string OsPath(LPCWSTR name) {
-    std::string path = platform::ToUtf8(name);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
+using platform_internal::OsPath;
+
+namespace {
 
 HMODULE Open(std::string path) {
     // A relative path is made absolute now, while it still names the file: the module's own file name must
@@ -85,10 +82,7 @@ PLATFORM_API HMODULE LoadLibraryA(LPCSTR lpLibFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string path(lpLibFileName);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return Open(path);
+    return Open(OsPath(std::string(lpLibFileName)));
 }
 
 PLATFORM_API BOOL FreeLibrary(HMODULE hLibModule) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "fingerprint/ansi_text.h"
 #include "fingerprint/fp_xml.h"
 #include "module/module_lock.h"
 #include "platform/text.h"
@@ -73,13 +74,8 @@ private:
         if (!document_) return E_FAIL;
         const char* value = FpXmlGetPathValue(document_, path);
         if (!value) return S_OK;
-        int n = MultiByteToWideChar(CP_ACP, 0, value, -1, nullptr, 0);
-        if (n <= 0) return S_OK;
-        BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(n - 1));
-        if (!out) return E_OUTOFMEMORY;
-        MultiByteToWideChar(CP_ACP, 0, value, -1, out, n);
-        *pVal = out;
-        return S_OK;
+        *pVal = AnsiToBstr(value);
+        return *pVal ? S_OK : E_OUTOFMEMORY;
     }
 
     std::atomic<ULONG> refs_{0};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fingerprint/ansi_text.h"
 #include "fingerprint/fingerprint.h"
 #include "fingerprint/fp_config.h"
 #include "fingerprint/fp_session.h"
@@ -37,26 +38,6 @@ constexpr char kFingerprintTemplateMid[] = "\" VERSION=\"";
 constexpr char kFingerprintTemplateData[] =
     "\">\t<DATA TYPE=\"SIGNED_INT_16\" COUNT=\"30\" ENCODING=\"ASCII\" SEPARATOR=\" \">";
 constexpr char kFingerprintTemplateTail[] = "</DATA></FINGERPRINT>";
-
-// Text in the thread's ANSI code page; false when the text is NULL or cannot be converted.
-bool ToAnsi(const char16_t* text, std::string* out) {
-    out->clear();
-    if (!text) return false;
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return false;
-    out->resize(static_cast<size_t>(n));
-    if (WideCharToMultiByte(CP_ACP, 0, text, -1, out->data(), n, nullptr, nullptr) != n) return false;
-    out->resize(static_cast<size_t>(n - 1));
-    return true;
-}
-
-BSTR FromAnsi(const char* text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 0) return nullptr;
-    BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(n - 1));
-    if (out) MultiByteToWideChar(CP_ACP, 0, text, -1, out, n);
-    return out;
-}
 
 // Values put into the FINGERPRINT template are escaped, so that any text reads back as itself.
 std::string EscapeForXml(const char* s, bool attribute) {
@@ -268,8 +249,8 @@ STDMETHODIMP CPoltFonolixFingerprinter::FingerprintSerialize(IPoltFonolixFingerp
     if (XmlParseStr(kQueryDocument, &doc.root) != PLAT_OK) return E_FAIL;
     std::string type_a, version_a, signature_a;
     // A text that could never be read back (a part missing or not convertible) is refused.
-    if (!ToAnsi(type.Get(), &type_a) || !ToAnsi(version.Get(), &version_a) || !ToAnsi(signature.Get(), &signature_a) ||
-        type_a.empty() || version_a.empty() || signature_a.empty())
+    if (!BstrToAnsi(type.Get(), &type_a) || !BstrToAnsi(version.Get(), &version_a) ||
+        !BstrToAnsi(signature.Get(), &signature_a) || type_a.empty() || version_a.empty() || signature_a.empty())
         return E_FAIL;
     if (XmlSetPathValue(doc.root, "FP_BLOCKS/FP_BLOCK", signature_a.c_str(), 0) != PLAT_OK ||
         XmlSetPathValue(doc.root, "ALGORITHM/NAME", type_a.c_str(), 0) != PLAT_OK ||
@@ -281,7 +262,7 @@ STDMETHODIMP CPoltFonolixFingerprinter::FingerprintSerialize(IPoltFonolixFingerp
     MemText tagged;
     if (XmlToTaggedText("TWFP", doc.root, &tagged.text) != PLAT_OK || !tagged.text) return E_FAIL;
     if (*tagged.text) {
-        *pSerialized = FromAnsi(tagged.text);
+        *pSerialized = AnsiToBstr(tagged.text);
         if (!*pSerialized) return E_OUTOFMEMORY;
     }
     return S_OK;
@@ -292,7 +273,7 @@ STDMETHODIMP CPoltFonolixFingerprinter::FingerprintDeserialize(BSTR serialized, 
     if (!ppFingerprint) return E_POINTER;
     *ppFingerprint = nullptr;
     std::string text;
-    if (!ToAnsi(serialized, &text)) return E_FAIL;
+    if (!BstrToAnsi(serialized, &text)) return E_FAIL;
     XmlTree doc;
     if (TaggedTextToXml("TWFP", text.c_str(), &doc.root) != PLAT_OK || !doc.root) return E_FAIL;
     const char* signature = XmlGetChildPathValue(doc.root, "FP_BLOCKS/FP_BLOCK");

@@ -3,28 +3,27 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 #include "platform/text.h"
 
+namespace {
+bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+}  // namespace
+
 PLATFORM_API char16_t WcToLower(char16_t c) {
     if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-    if (c >= 0xD800 && c <= 0xDFFF) return c;
+    if (IsSurrogate(c)) return c;
     UChar32 m = u_tolower(c);
     return m <= 0xFFFF ? static_cast<char16_t>(m) : c;
 }
 
 PLATFORM_API char16_t WcToUpper(char16_t c) {
     if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-    if (c >= 0xD800 && c <= 0xDFFF) return c;
+    if (IsSurrogate(c)) return c;
     UChar32 m = u_toupper(c);
     return m <= 0xFFFF ? static_cast<char16_t>(m) : c;
 }
-
-namespace {
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-}  // namespace
 
 PLATFORM_API int WcIsAlpha(char16_t c) { return !IsSurrogate(c) && u_isalpha(c) ? 1 : 0; }
 PLATFORM_API int WcIsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }

@@ -131,6 +131,10 @@ HRESULT ReadNumber(const VARIANT& v, Number* n) {
     }
 }
 
+double AsDouble(const Number& n) {
+    return n.kind == Kind::Real ? n.d : n.kind == Kind::Unsigned ? static_cast<double>(n.u) : static_cast<double>(n.i);
+}
+
 // Integer value of n within [lo, hi]; reals round half to even, as the Automation conversions do.
 HRESULT ToInteger(const Number& n, long double lo, long double hi, int64_t* out, uint64_t* uout) {
     if (n.kind == Kind::Real) {
@@ -211,14 +215,10 @@ HRESULT ConvertValue(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT* dest
     int64_t i = 0;
     uint64_t u = 0;
     switch (vt) {
-        case VT_BOOL: {
-            bool truth = n.kind == Kind::Real ? n.d != 0 : n.kind == Kind::Unsigned ? n.u != 0 : n.i != 0;
-            dest->boolVal = truth ? VARIANT_TRUE : VARIANT_FALSE;
-            break;
-        }
-        case VT_R8: dest->dblVal = n.kind == Kind::Real ? n.d : n.kind == Kind::Unsigned ? static_cast<double>(n.u) : static_cast<double>(n.i); break;
+        case VT_BOOL: dest->boolVal = AsDouble(n) != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
+        case VT_R8: dest->dblVal = AsDouble(n); break;
         case VT_R4: {
-            double d = n.kind == Kind::Real ? n.d : n.kind == Kind::Unsigned ? static_cast<double>(n.u) : static_cast<double>(n.i);
+            double d = AsDouble(n);
             if (std::fabs(d) > std::numeric_limits<float>::max()) return DISP_E_OVERFLOW;
             dest->fltVal = static_cast<float>(d);
             break;

@@ -29,7 +29,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/misc.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -139,8 +138,9 @@ Key* Find(Key* from, const std::vector<std::u16string>& path, size_t begin = 0, 
 
 // ---- text form ----------------------------------------------------------------------------------
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
 void Escape(std::string& out, const char16_t* s, size_t n) {
-    static const char kHex[] = "0123456789ABCDEF";
     out.push_back(':');
     for (size_t i = 0; i < n; ++i) {
         char16_t c = s[i];
@@ -209,6 +209,13 @@ std::vector<std::string> Tokens(const std::string& line) {
     return t;
 }
 
+// Text values are stored as little-endian UTF-16 units.
+void PutUnit(std::vector<BYTE>& data, char16_t c) {
+    data.push_back(static_cast<BYTE>(c & 0xFF));
+    data.push_back(static_cast<BYTE>(c >> 8));
+}
+char16_t UnitAt(const std::vector<BYTE>& data, size_t i) { return static_cast<char16_t>(data[i] | data[i + 1] << 8); }
+
 bool SetValueIn(Key* k, std::u16string name, DWORD type, std::vector<BYTE> data) {
     std::u16string folded = Fold(name);
     if (k->values.count(folded)) return false;  // a duplicate means the file was not written by us
@@ -261,10 +268,7 @@ bool Parse(const std::string& text, Hive* hive) {
                 if (t[0] == "S") {
                     std::u16string units;
                     if (!Unescape(t[3], &units)) return false;
-                    for (char16_t c : units) {
-                        data.push_back(static_cast<BYTE>(c & 0xFF));
-                        data.push_back(static_cast<BYTE>(c >> 8));
-                    }
+                    for (char16_t c : units) PutUnit(data, c);
                 } else {
                     const std::string& hex = t[3];
                     if (hex.empty() || hex[0] != ':' || (hex.size() - 1) % 2 != 0) return false;
@@ -307,15 +311,13 @@ void WriteKey(std::string& out, int root, const Key& k, std::vector<const Key*>&
             out += " " + std::to_string(d) + "\n";
         } else if (IsText(v.type) && v.data.size() % 2 == 0) {
             std::u16string units;
-            for (size_t i = 0; i < v.data.size(); i += 2)
-                units.push_back(static_cast<char16_t>(v.data[i] | v.data[i + 1] << 8));
+            for (size_t i = 0; i < v.data.size(); i += 2) units.push_back(UnitAt(v.data, i));
             out += "S ";
             Escape(out, v.name.data(), v.name.size());
             out += " " + std::to_string(v.type) + " ";
             Escape(out, units.data(), units.size());
             out.push_back('\n');
         } else {
-            static const char kHex[] = "0123456789ABCDEF";
             out += "X ";
             Escape(out, v.name.data(), v.name.size());
             out += " " + std::to_string(v.type) + " :";
@@ -658,8 +660,7 @@ PLATFORM_API LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwT
     for (DWORD i = 0; i < cbData; ++i) {
         char16_t c = 0;
         MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(lpData + i), 1, &c, 1);
-        wide.push_back(static_cast<BYTE>(c & 0xFF));
-        wide.push_back(static_cast<BYTE>(c >> 8));
+        PutUnit(wide, c);
     }
     return SetValue(hKey, name, dwType, wide.data(), static_cast<DWORD>(wide.size()));
 }
@@ -759,7 +760,7 @@ PLATFORM_API LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWO
         if (!IsText(v.type) || v.data.size() % 2 != 0) return GiveData(v.data, lpData, lpcbData);
         std::vector<BYTE> narrow;
         for (size_t i = 0; i < v.data.size(); i += 2) {
-            char16_t c = static_cast<char16_t>(v.data[i] | v.data[i + 1] << 8);
+            char16_t c = UnitAt(v.data, i);
             char b = '?';
             WideCharToMultiByte(CP_ACP, 0, &c, 1, &b, 1, nullptr, nullptr);
             narrow.push_back(static_cast<BYTE>(b));

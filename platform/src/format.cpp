@@ -24,23 +24,25 @@ struct Sink {
 };
 
 template <class Ch>
+void PutSpaces(Sink<Ch>& out, size_t n) {
+    for (size_t i = 0; i < n; ++i) out.Put(static_cast<Ch>(' '));
+}
+
+template <class Ch>
 void PutPadded(Sink<Ch>& out, const std::u16string& text, bool left, size_t width) {
     size_t pad = text.size() < width ? width - text.size() : 0;
-    if (!left)
-        for (size_t i = 0; i < pad; ++i) out.Put(static_cast<Ch>(' '));
+    if (!left) PutSpaces(out, pad);
     for (char16_t c : text) {
         if constexpr (sizeof(Ch) == 1) {
             // Narrow output: wide text goes out through the ANSI code page.
             char b = '?';
-            BOOL used = FALSE;
-            WideCharToMultiByte(CP_ACP, 0, &c, 1, &b, 1, nullptr, &used);
+            WideCharToMultiByte(CP_ACP, 0, &c, 1, &b, 1, nullptr, nullptr);
             out.Put(b);
         } else {
             out.Put(c);
         }
     }
-    if (left)
-        for (size_t i = 0; i < pad; ++i) out.Put(static_cast<Ch>(' '));
+    if (left) PutSpaces(out, pad);
 }
 
 // Text that arrives as bytes: for narrow output it is copied byte by byte.
@@ -48,11 +50,9 @@ template <class Ch>
 void PutNarrowPadded(Sink<Ch>& out, const char* s, size_t len, bool left, size_t width) {
     if constexpr (sizeof(Ch) == 1) {
         size_t pad = len < width ? width - len : 0;
-        if (!left)
-            for (size_t i = 0; i < pad; ++i) out.Put(' ');
+        if (!left) PutSpaces(out, pad);
         for (size_t i = 0; i < len; ++i) out.Put(s[i]);
-        if (left)
-            for (size_t i = 0; i < pad; ++i) out.Put(' ');
+        if (left) PutSpaces(out, pad);
     } else {
         std::u16string wide;
         for (size_t i = 0; i < len; ++i) {

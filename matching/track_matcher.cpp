@@ -14,15 +14,13 @@
 
 namespace {
 
-constexpr size_t kMaxChars = kTextBufferChars - 1;
-
 bool IsEmpty(const OLECHAR* text) { return !text || !text[0]; }
 
 // A fresh text buffer holding `text` (null for an empty text).
 OLECHAR* CopyText(const OLECHAR* text) {
     if (IsEmpty(text)) return nullptr;
     OLECHAR* buffer = nullptr;
-    if (AllocTextBuffer(&buffer)) FormatW(buffer, kMaxChars + 1, u"%ws", text);
+    if (AllocTextBuffer(&buffer)) FormatW(buffer, kTextBufferChars, u"%ws", text);
     return buffer;
 }
 
@@ -236,51 +234,48 @@ HRESULT CTrackMatcher::RemoveSubstring(OLECHAR* buffer, const OLECHAR* sub) {
 void CTrackMatcher::ComputeSimilarities() {
     LONG* s = similarity_;
     OLECHAR** w = work_;
-    auto similar = [](const OLECHAR* a, const OLECHAR* aN, const OLECHAR* b, const OLECHAR* bN) {
-        return FieldSimilarity(a, aN, b, bN);
-    };
-    if (s[0] < 0) s[0] = similar(tagArtist_, tagArtistNorm_, discArtist_, discArtistNorm_);
-    if (s[8] < 0) s[8] = similar(tagArtist_, tagArtistNorm_, trackArtist_, trackArtistNorm_);
-    if (s[1] < 0) s[1] = similar(tagAlbum_, tagAlbumNorm_, discTitle_, discTitleNorm_);
-    if (s[9] < 0) s[9] = similar(tagTitle_, tagTitleNorm_, trackTitle_, trackTitleNorm_);
+    if (s[0] < 0) s[0] = FieldSimilarity(tagArtist_, tagArtistNorm_, discArtist_, discArtistNorm_);
+    if (s[8] < 0) s[8] = FieldSimilarity(tagArtist_, tagArtistNorm_, trackArtist_, trackArtistNorm_);
+    if (s[1] < 0) s[1] = FieldSimilarity(tagAlbum_, tagAlbumNorm_, discTitle_, discTitleNorm_);
+    if (s[9] < 0) s[9] = FieldSimilarity(tagTitle_, tagTitleNorm_, trackTitle_, trackTitleNorm_);
     if (s[2] < 0) {
-        s[2] = similar(innerFolder_, innerFolderNorm_, discArtist_, discArtistNorm_);
+        s[2] = FieldSimilarity(innerFolder_, innerFolderNorm_, discArtist_, discArtistNorm_);
         CopyAndStrip(innerFolder_, discArtist_, &w[0]);
         CopyAndStrip(innerFolderNorm_, discArtistNorm_, &w[2]);
     }
     if (s[3] < 0) {
-        s[3] = similar(w[0], w[2], discTitle_, discTitleNorm_);
+        s[3] = FieldSimilarity(w[0], w[2], discTitle_, discTitleNorm_);
         CopyAndStrip(w[0], discTitle_, &w[1]);
         CopyAndStrip(w[2], discTitleNorm_, &w[3]);
     }
-    if (s[10] < 0) s[10] = similar(w[1], w[3], trackArtist_, trackArtistNorm_);
+    if (s[10] < 0) s[10] = FieldSimilarity(w[1], w[3], trackArtist_, trackArtistNorm_);
     if (s[4] < 0) {
-        s[4] = similar(outerFolder_, outerFolderNorm_, discArtist_, discArtistNorm_);
+        s[4] = FieldSimilarity(outerFolder_, outerFolderNorm_, discArtist_, discArtistNorm_);
         CopyAndStrip(outerFolder_, discArtist_, &w[4]);
         CopyAndStrip(outerFolderNorm_, discArtistNorm_, &w[6]);
     }
     if (s[5] < 0) {
-        s[5] = similar(w[4], w[6], discTitle_, discTitleNorm_);
+        s[5] = FieldSimilarity(w[4], w[6], discTitle_, discTitleNorm_);
         CopyAndStrip(w[4], discTitle_, &w[5]);
         CopyAndStrip(w[6], discTitleNorm_, &w[7]);
     }
-    if (s[11] < 0) s[11] = similar(w[5], w[7], trackArtist_, trackArtistNorm_);
+    if (s[11] < 0) s[11] = FieldSimilarity(w[5], w[7], trackArtist_, trackArtistNorm_);
     if (s[6] < 0) {
-        s[6] = similar(pathText_, pathTextNorm_, discArtist_, discArtistNorm_);
+        s[6] = FieldSimilarity(pathText_, pathTextNorm_, discArtist_, discArtistNorm_);
         CopyAndStrip(pathText_, discArtist_, &w[8]);
         CopyAndStrip(pathTextNorm_, discArtistNorm_, &w[11]);
     }
     if (s[7] < 0) {
-        s[7] = similar(w[8], w[11], discTitle_, discTitleNorm_);
+        s[7] = FieldSimilarity(w[8], w[11], discTitle_, discTitleNorm_);
         CopyAndStrip(w[8], discTitle_, &w[9]);
         CopyAndStrip(w[11], discTitleNorm_, &w[12]);
     }
     if (s[12] < 0) {
-        s[12] = similar(w[9], w[12], trackArtist_, trackArtistNorm_);
+        s[12] = FieldSimilarity(w[9], w[12], trackArtist_, trackArtistNorm_);
         CopyAndStrip(w[9], trackArtist_, &w[10]);
         CopyAndStrip(w[12], trackArtistNorm_, &w[13]);
     }
-    if (s[13] < 0) s[13] = similar(w[10], w[13], trackTitle_, trackTitleNorm_);
+    if (s[13] < 0) s[13] = FieldSimilarity(w[10], w[13], trackTitle_, trackTitleNorm_);
 }
 
 HRESULT CTrackMatcher::ComputeScore() {

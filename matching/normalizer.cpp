@@ -424,20 +424,19 @@ int SkipWholeWord(const Tables& t, const WordEntry* table, const WordIndex& inde
     return 0;
 }
 
-int WordsPass(const Tables& tables, BeString* out, const BeString* in, uint32_t flags, bool* ws) {
-    const Tables& t = tables;
+int WordsPass(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool* ws) {
     Writer w(out);
     *ws = true;
     size_t i = 0;
     while (i < static_cast<size_t>(in->length)) {
-        if (!w.Room(tables.wordStepRoom)) return FailCode();
+        if (!w.Room(t.wordStepRoom)) return FailCode();
         const char16_t u = in->units[i];
         if (*ws && ClassOfBe(t, u) == CHAR_LETTER) {
             int rc = kNoEntry;
-            if (flags & NORM_ROMAN_NUMERALS) rc = ReplaceWholeWord(t, kRomanNumerals, tables.roman, &w, in, &i, ws);
+            if (flags & NORM_ROMAN_NUMERALS) rc = ReplaceWholeWord(t, kRomanNumerals, t.roman, &w, in, &i, ws);
             if (rc == kNoEntry && (flags & NORM_SPECIAL_SEQUENCES))
-                rc = ReplaceWholeWord(t, kSpecialSequences, tables.special, &w, in, &i, ws);
-            if (rc == kNoEntry && (flags & NORM_STOP_WORDS)) rc = SkipWholeWord(t, kStopWords, tables.stop, in, &i, ws);
+                rc = ReplaceWholeWord(t, kSpecialSequences, t.special, &w, in, &i, ws);
+            if (rc == kNoEntry && (flags & NORM_STOP_WORDS)) rc = SkipWholeWord(t, kStopWords, t.stop, in, &i, ws);
             if (rc == 0) continue;
         }
         ++i;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fingerprint/fp_xml.h"
+#include "foundation/runtime.h"
 
 namespace {
 
@@ -207,13 +208,6 @@ void PutUtf8(std::string& out, uint32_t v) {
     out.append(buf, n);
 }
 
-int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 struct BuildState {
     FpXmlElement* root = nullptr;
     std::vector<FpXmlElement*> stack;
@@ -251,7 +245,7 @@ std::string FpXmlUnescape(const char* s, size_t n) {
             uint32_t v = 0;
             size_t digits = 0;
             for (; j < n; ++j, ++digits) {
-                int d = hex ? HexValue(s[j]) : (IsDigit(s[j]) ? s[j] - '0' : -1);
+                int d = hex ? CharHexValue(s[j]) : (IsDigit(s[j]) ? s[j] - '0' : -1);
                 if (d < 0) break;
                 v = v * (hex ? 16u : 10u) + static_cast<uint32_t>(d);  // wraps at 32 bits
             }

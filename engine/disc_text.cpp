@@ -4,57 +4,54 @@
 
 #include "idl/polt_control_tag.h"
 #include "matching/string_helpers.h"
+#include "platform/bstr.h"
 
 namespace {
 
-// Owns a BSTR for the length of a test.
-struct Text {
-    BSTR s = nullptr;
-    ~Text() { SysFreeString(s); }
-    bool empty() const { return SysStringLen(s) == 0; }
-    std::u16string_view view() const { return {s ? s : u"", SysStringLen(s)}; }
-};
+bool Contains(const platform::BStr& haystack, const platform::BStr& needle) {
+    return haystack.View().find(needle.View()) != std::u16string_view::npos;
+}
 
-bool Contains(const Text& haystack, const Text& needle) {
-    return haystack.view().find(needle.view()) != std::u16string_view::npos;
+// NormalizeBstr works on a bare BSTR slot and may replace the string.
+void Normalize(platform::BStr& text) {
+    BSTR s = text.Detach();
+    NormalizeBstr(&s);
+    text.Attach(s);
 }
 
 }  // namespace
 
 bool IsTagTextComplete(IPoltTag* tag) {
     if (!tag) return false;
-    Text artist, album, title;
-    if (FAILED(tag->get_Artist(&artist.s)) || FAILED(tag->get_Album(&album.s)) || FAILED(tag->get_Title(&title.s)))
+    platform::BStr artist, album, title;
+    if (FAILED(tag->get_Artist(artist.Out())) || FAILED(tag->get_Album(album.Out())) ||
+        FAILED(tag->get_Title(title.Out())))
         return false;
-    return !artist.empty() && !album.empty() && !title.empty();
+    return !artist.Empty() && !album.Empty() && !title.Empty();
 }
 
 bool IsDiscTextInFilename(const OLECHAR* shortPath, IPoltDisc* disc) {
     if (!disc) return false;
-    Text album, artist, title, trackArtist;
-    if (FAILED(disc->get_Title(&album.s)) || FAILED(disc->get_Artist(&artist.s)) ||
-        FAILED(disc->GetTrackTitle(1, &title.s)))
+    platform::BStr album, artist, title, trackArtist;
+    if (FAILED(disc->get_Title(album.Out())) || FAILED(disc->get_Artist(artist.Out())) ||
+        FAILED(disc->GetTrackTitle(1, title.Out())))
         return false;
     IPoltTrack* track = nullptr;
     if (SUCCEEDED(disc->GetTrack(1, &track)) && track) {
-        if (FAILED(track->get_Artist(&trackArtist.s))) {
-            SysFreeString(trackArtist.s);
-            trackArtist.s = nullptr;
-        }
+        if (FAILED(track->get_Artist(trackArtist.Out()))) trackArtist.Reset();
         track->Release();
     }
-    if (artist.empty() || album.empty() || title.empty()) return false;
+    if (artist.Empty() || album.Empty() || title.Empty()) return false;
 
-    Text path;
-    path.s = SysAllocString(shortPath ? shortPath : u"");
-    if (!path.s) return false;
-    NormalizeBstr(&path.s);
-    NormalizeBstr(&artist.s);
-    NormalizeBstr(&album.s);
-    NormalizeBstr(&title.s);
-    if (!trackArtist.empty()) NormalizeBstr(&trackArtist.s);
-    if (path.empty() || artist.empty() || album.empty() || title.empty()) return false;
+    platform::BStr path(shortPath ? shortPath : u"");
+    if (!path.Get()) return false;
+    Normalize(path);
+    Normalize(artist);
+    Normalize(album);
+    Normalize(title);
+    if (!trackArtist.Empty()) Normalize(trackArtist);
+    if (path.Empty() || artist.Empty() || album.Empty() || title.Empty()) return false;
 
-    const bool artistFound = Contains(path, artist) || (!trackArtist.empty() && Contains(path, trackArtist));
+    const bool artistFound = Contains(path, artist) || (!trackArtist.Empty() && Contains(path, trackArtist));
     return artistFound && Contains(path, album) && Contains(path, title);
 }

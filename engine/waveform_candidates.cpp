@@ -39,12 +39,9 @@ HRESULT AddCandidate(IPoltFileInfoList* candidates, const OLECHAR* artist, const
     HRESULT hr = CreateControlObject(CLSID_PoltTag, IPoltTag::iid, reinterpret_cast<void**>(&tag));
     if (SUCCEEDED(hr) && !tag) hr = E_POINTER;
     if (FAILED(hr)) return hr;
-    BSTR a = SysAllocString(artist);
-    BSTR t = SysAllocString(title);
-    hr = (a && t) ? tag->put_Artist(a) : E_OUTOFMEMORY;
-    if (SUCCEEDED(hr)) hr = tag->put_Title(t);
-    SysFreeString(a);
-    SysFreeString(t);
+    const platform::BStr a(artist), t(title);
+    hr = (a.Get() && t.Get()) ? tag->put_Artist(a.Get()) : E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) hr = tag->put_Title(t.Get());
     CPoltFileInfo* info = nullptr;
     if (SUCCEEDED(hr)) hr = CPoltFileInfo::Create(&info);
     if (SUCCEEDED(hr)) hr = info->put_Tag(tag);

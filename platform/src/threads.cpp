@@ -51,6 +51,13 @@ HANDLE Publish(KObject* object) {
     return object;
 }
 
+// The live object of type T a handle names, or null.
+template <class T>
+T* LookupAs(HANDLE handle) {
+    KObject* o = Lookup(handle);
+    return (o && o->type == T::kType) ? static_cast<T*>(o) : nullptr;
+}
+
 DWORD CurrentTid() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
 struct ThreadObject;
@@ -67,7 +74,8 @@ struct ThreadEnd {
 thread_local ThreadEnd t_end;
 
 struct EventObject final : KObject {
-    EventObject(bool manual, bool initial) : KObject(Type::Event), manualReset(manual), set(initial) {}
+    static constexpr Type kType = Type::Event;
+    EventObject(bool manual, bool initial) : KObject(kType), manualReset(manual), set(initial) {}
     bool Signalled(DWORD) const override { return set; }
     bool Acquire(DWORD) override {
         if (!manualReset) set = false;
@@ -78,7 +86,8 @@ struct EventObject final : KObject {
 };
 
 struct MutexObject final : KObject {
-    MutexObject() : KObject(Type::Mutex) {}
+    static constexpr Type kType = Type::Mutex;
+    MutexObject() : KObject(kType) {}
     bool Signalled(DWORD tid) const override { return owner == 0 || owner == tid; }
     bool Acquire(DWORD tid) override;
     DWORD owner = 0;
@@ -118,7 +127,8 @@ bool MutexObject::Acquire(DWORD tid) {
 }
 
 struct ThreadObject final : KObject {
-    ThreadObject() : KObject(Type::Thread) {}
+    static constexpr Type kType = Type::Thread;
+    ThreadObject() : KObject(kType) {}
     bool Signalled(DWORD) const override { return finished; }
     LPTHREAD_START_ROUTINE routine = nullptr;
     LPVOID parameter = nullptr;
@@ -147,7 +157,6 @@ void LowerOsPriority(DWORD tid, int priority) {
     int current = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
     if (errno == 0 && target > current) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), target);  // best effort
 }
-
 
 ThreadEnd::~ThreadEnd() {
     if (!self) return;
@@ -180,11 +189,6 @@ void* ThreadMain(void* arg) {
 }
 
 bool IsPseudoThread(HANDLE h) { return h == GetCurrentThread(); }
-
-ThreadObject* LookupThread(HANDLE h) {
-    KObject* o = Lookup(h);
-    return (o && o->type == KObject::Type::Thread) ? static_cast<ThreadObject*>(o) : nullptr;
-}
 
 bool ValidPriority(int p) {
     return p == THREAD_PRIORITY_IDLE || p == THREAD_PRIORITY_TIME_CRITICAL || (p >= -2 && p <= 2);
@@ -306,7 +310,7 @@ PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTH
 
 PLATFORM_API DWORD ResumeThread(HANDLE hThread) {
     std::lock_guard<std::mutex> lock(KernelMutex());
-    ThreadObject* t = LookupThread(hThread);
+    ThreadObject* t = LookupAs<ThreadObject>(hThread);
     if (!t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return static_cast<DWORD>(-1);
@@ -319,7 +323,7 @@ PLATFORM_API DWORD ResumeThread(HANDLE hThread) {
 
 PLATFORM_API BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
     std::lock_guard<std::mutex> lock(KernelMutex());
-    ThreadObject* t = LookupThread(hThread);
+    ThreadObject* t = LookupAs<ThreadObject>(hThread);
     if (!t || !lpExitCode) {
         SetLastError(t ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return FALSE;
@@ -331,7 +335,7 @@ PLATFORM_API BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
 PLATFORM_API DWORD GetThreadId(HANDLE hThread) {
     if (IsPseudoThread(hThread)) return GetCurrentThreadId();
     std::lock_guard<std::mutex> lock(KernelMutex());
-    ThreadObject* t = LookupThread(hThread);
+    ThreadObject* t = LookupAs<ThreadObject>(hThread);
     if (!t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
@@ -348,7 +352,7 @@ PLATFORM_API BOOL SetThreadPriority(HANDLE hThread, int nPriority) {
     bool apply = false;
     {
         std::lock_guard<std::mutex> lock(KernelMutex());
-        ThreadObject* t = IsPseudoThread(hThread) ? t_self : LookupThread(hThread);
+        ThreadObject* t = IsPseudoThread(hThread) ? t_self : LookupAs<ThreadObject>(hThread);
         if (!t && !IsPseudoThread(hThread)) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
@@ -371,7 +375,7 @@ PLATFORM_API BOOL SetThreadPriority(HANDLE hThread, int nPriority) {
 PLATFORM_API int GetThreadPriority(HANDLE hThread) {
     if (IsPseudoThread(hThread)) return t_priority;
     std::lock_guard<std::mutex> lock(KernelMutex());
-    ThreadObject* t = LookupThread(hThread);
+    ThreadObject* t = LookupAs<ThreadObject>(hThread);
     if (!t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return THREAD_PRIORITY_ERROR_RETURN;
@@ -403,12 +407,12 @@ PLATFORM_API HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL 
 namespace {
 BOOL SetEventState(HANDLE hEvent, bool state) {
     std::lock_guard<std::mutex> lock(KernelMutex());
-    KObject* o = Lookup(hEvent);
-    if (!o || o->type != KObject::Type::Event) {
+    EventObject* e = LookupAs<EventObject>(hEvent);
+    if (!e) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    static_cast<EventObject*>(o)->set = state;
+    e->set = state;
     if (state) KernelChanged().notify_all();
     return TRUE;
 }
@@ -446,12 +450,11 @@ PLATFORM_API HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES sa, BOOL bInitialOwner, L
 
 PLATFORM_API BOOL ReleaseMutex(HANDLE hMutex) {
     std::lock_guard<std::mutex> lock(KernelMutex());
-    KObject* o = Lookup(hMutex);
-    if (!o || o->type != KObject::Type::Mutex) {
+    MutexObject* m = LookupAs<MutexObject>(hMutex);
+    if (!m) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    auto* m = static_cast<MutexObject*>(o);
     if (m->owner != GetCurrentThreadId()) {
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;

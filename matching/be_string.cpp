@@ -1,6 +1,5 @@
 #include "matching/be_string.h"
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -244,5 +243,3 @@ void SwapBytes16(char16_t* text) {
     if (!text) return;
     for (; *text; ++text) *text = SwapUnit(*text);
 }
-
-int HostNeedsByteSwap() { return std::endian::native == std::endian::little ? 1 : 0; }

@@ -49,5 +49,3 @@ int Utf16BEToUtf8(const uint8_t* bytes, size_t count, uint8_t* output, size_t* o
 char16_t* AsciiToUtf16BE(const char* bytes, size_t length);
 char* Utf16BEToAscii(const char16_t* text);
 void SwapBytes16(char16_t* text);
-// 1 when stored big-endian units must be swapped to be read natively (a little-endian host), else 0.
-int HostNeedsByteSwap();

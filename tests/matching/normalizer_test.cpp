@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/unicode.h"
 #include "matching/be_string.h"
 
 namespace {

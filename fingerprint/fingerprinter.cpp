@@ -2,7 +2,6 @@
 // fingerprint's transport form ("TWFP" tagged text) both ways.
 #include "fingerprint/fingerprinter.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,7 +18,6 @@
 #include "foundation/xml_tree.h"
 #include "module/module_lock.h"
 #include "platform/bstr.h"
-#include "platform/text.h"
 #include "platform/typeinfo.h"
 
 namespace {

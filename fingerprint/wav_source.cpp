@@ -81,12 +81,10 @@ bool WavSource::Parse() {
     if (mmioDescend(file_, &data, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return false;
     data_size_ = data.cksize;
     data_offset_ = data.dwDataOffset;
-    block_align_ = format_.block_align;
-    avg_bytes_per_sec_ = format_.avg_bytes_per_sec;
     // Rounded to the nearest millisecond; the platform's multiply-divide gives -1 for a zero rate.
-    duration_ = avg_bytes_per_sec_ ? static_cast<uint32_t>((static_cast<uint64_t>(data_size_) * 1000 +
-                                                            avg_bytes_per_sec_ / 2) / avg_bytes_per_sec_)
-                                   : 0xFFFFFFFFu;
+    const uint32_t rate = format_.avg_bytes_per_sec;
+    duration_ = rate ? static_cast<uint32_t>((static_cast<uint64_t>(data_size_) * 1000 + rate / 2) / rate)
+                     : 0xFFFFFFFFu;
     return true;
 }
 

@@ -65,8 +65,6 @@ private:
     uint16_t sub_format_tag_ = 0;  // first two bytes of the extensible form's sub-format GUID
     bool sub_format_is_standard_ = false;
     uint32_t duration_ = 0;
-    uint32_t block_align_ = 0;
-    uint32_t avg_bytes_per_sec_ = 0;
     uint32_t position_ = 0;
     uint32_t data_size_ = 0;
     uint32_t data_offset_ = 0;

@@ -124,9 +124,9 @@ PlatformError Kv1Decode(const void* block, uint32_t n, uint8_t** data, uint32_t*
     if ((flags & KV1_COMPRESSED) != 0) {
         uint8_t* unpacked = nullptr;
         uint32_t unpackedLength = 0;
-        PlatformError error = current != nullptr
-                                  ? ZipCodecDecompress(ZIP_CODEC_NAME, current, currentLength, &unpacked, &unpackedLength)
-                                  : ZipCodecDecompress(ZIP_CODEC_NAME, payload, payloadLength, &unpacked, &unpackedLength);
+        const uint8_t* packed = current != nullptr ? current : payload;
+        const uint32_t packedLength = current != nullptr ? currentLength : payloadLength;
+        PlatformError error = ZipCodecDecompress(ZIP_CODEC_NAME, packed, packedLength, &unpacked, &unpackedLength);
         MemFree(current);
         if (error != PLAT_OK) return error;
         current = unpacked;

@@ -14,6 +14,8 @@ constexpr int kOk = 0;
 constexpr int kNoMemory = 1;
 constexpr int kBadArgument = 4;
 constexpr int kFailed = 9;
+// The converters' out-of-memory code, which the side-file calls report as kNoMemory.
+constexpr PlatformError kConvertNoMemory = PLAT_ERROR(PLAT_MOD_UNICODE, PLAT_ERR_NO_MEMORY);
 
 // Wide text in host order to UTF-8 in a new block (count units, no terminator unless counted).
 PlatformError WideToUtf8(const char16_t* text, size_t units, char** out, size_t* length, size_t extra) {
@@ -21,7 +23,7 @@ PlatformError WideToUtf8(const char16_t* text, size_t units, char** out, size_t*
     size_t needed = 0;
     if (PlatformError e = convert(text, units * 2, nullptr, &needed, 0)) return e;
     char* buffer = static_cast<char*>(MemAlloc(needed + extra));
-    if (!buffer) return PLAT_ERROR(PLAT_MOD_UNICODE, PLAT_ERR_NO_MEMORY);
+    if (!buffer) return kConvertNoMemory;
     size_t size = needed;
     if (PlatformError e = convert(text, units * 2, buffer, &size, 0)) {
         MemFree(buffer);
@@ -98,7 +100,7 @@ int OpenBinSideFile(const char16_t* path, FILE** stream) {
     char* name = nullptr;
     size_t length = 0;
     PlatformError e = WideToUtf8(path, Utf16Len(path), &name, &length, sizeof ".bin");
-    if (e == PLAT_ERROR(PLAT_MOD_UNICODE, PLAT_ERR_NO_MEMORY)) return kNoMemory;
+    if (e == kConvertNoMemory) return kNoMemory;
     if (e) return kBadArgument;
     std::memcpy(name + length, ".bin", sizeof ".bin");
     *stream = std::fopen(name, "a+b");
@@ -111,7 +113,7 @@ int WriteBinRecord(FILE* stream, const char16_t* text) {
     char* utf8 = nullptr;
     size_t length = 0;
     PlatformError e = WideToUtf8(text, Utf16Len(text), &utf8, &length, 0);
-    if (e == PLAT_ERROR(PLAT_MOD_UNICODE, PLAT_ERR_NO_MEMORY)) return kNoMemory;
+    if (e == kConvertNoMemory) return kNoMemory;
     if (e) return static_cast<int>(e);
     if (length > UINT32_MAX) {
         MemFree(utf8);

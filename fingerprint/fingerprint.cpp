@@ -9,7 +9,6 @@
 #include "fingerprint/ansi_text.h"
 #include "fingerprint/fp_xml.h"
 #include "module/module_lock.h"
-#include "platform/text.h"
 #include "platform/typeinfo.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "foundation/keys.h"
 #include "foundation/md5.h"
+#include "foundation/memory.h"
 #include "foundation/random.h"
 
 namespace {
@@ -19,12 +20,6 @@ uint32_t LoadLe(const uint8_t* p) {
 
 void StoreLe(uint32_t v, uint8_t* p) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// Keeps a key or key-stream copy from lingering in memory the compiler considers dead.
-void Wipe(void* p, size_t n) {
-    volatile auto* bytes = static_cast<volatile uint8_t*>(p);
-    while (n-- != 0) *bytes++ = 0;
 }
 
 }  // namespace
@@ -67,9 +62,9 @@ void TeaOfbApply(const uint8_t* key, const uint8_t* iv, const uint8_t* in, uint8
         }
         out[i] = in[i] ^ stream[i % 8];
     }
-    Wipe(k, sizeof k);
-    Wipe(v, sizeof v);
-    Wipe(stream, sizeof stream);
+    MemWipe(k, sizeof k);
+    MemWipe(v, sizeof v);
+    MemWipe(stream, sizeof stream);
 }
 
 PlatformError CipherDeriveIv(const void* header, uint32_t hlen, const void* constant, uint32_t clen,
@@ -82,7 +77,7 @@ PlatformError CipherDeriveIv(const void* header, uint32_t hlen, const void* cons
     Md5Update(&md5, constant, clen);
     Md5Final(&md5);
     Md5CopyDigest(&md5, out, outlen);
-    Wipe(&md5, sizeof md5);
+    MemWipe(&md5, sizeof md5);
     return PLAT_OK;
 }
 
@@ -97,7 +92,7 @@ PlatformError CipherEncrypt(const uint8_t* key, const void* data, uint32_t n, ui
     uint8_t iv[kIvSize];
     CipherDeriveIv(buffer, kHeaderSize, FoundationCipherIvConstant(), FOUNDATION_KEY_SIZE, iv, kIvSize);
     TeaOfbApply(key, iv, static_cast<const uint8_t*>(data), buffer + kHeaderSize, n);
-    Wipe(iv, sizeof iv);
+    MemWipe(iv, sizeof iv);
     *size = needed;
     return PLAT_OK;
 }
@@ -112,7 +107,7 @@ PlatformError CipherDecrypt(const uint8_t* key, const void* block, uint32_t n, u
     uint8_t iv[kIvSize];
     CipherDeriveIv(in, kHeaderSize, FoundationCipherIvConstant(), FOUNDATION_KEY_SIZE, iv, kIvSize);
     TeaOfbApply(key, iv, in + kHeaderSize, buffer, needed);
-    Wipe(iv, sizeof iv);
+    MemWipe(iv, sizeof iv);
     *size = needed;
     return PLAT_OK;
 }

@@ -19,4 +19,11 @@ void* MemAlloc(size_t size);
 void* MemRealloc(void* block, size_t size);
 PlatformError MemFree(void* block);
 
+// Zeroes a key, key stream or pool copy through volatile stores, which the compiler cannot drop as
+// writes to memory it considers dead.
+inline void MemWipe(void* block, size_t size) {
+    volatile auto* bytes = static_cast<volatile unsigned char*>(block);
+    while (size-- != 0) *bytes++ = 0;
+}
+
 }  // extern "C"

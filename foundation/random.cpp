@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "foundation/md5.h"
+#include "foundation/memory.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ std::mutex g_lock;
 uint8_t g_pool[kPoolSize];  // empty while its first byte is 0
 bool g_fixed = false;
 
-void Wipe(void* p, size_t n) {
-    volatile auto* bytes = static_cast<volatile uint8_t*>(p);
-    while (n-- != 0) *bytes++ = 0;
-}
-
 // Caller holds g_lock.
 void AddSeedLocked(const void* data, uint32_t n) {
     if (g_fixed) return;
@@ -32,7 +28,7 @@ void AddSeedLocked(const void* data, uint32_t n) {
     Md5Update(&md5, data, n);
     Md5Final(&md5);
     std::memcpy(g_pool, md5.digest, kPoolSize);
-    Wipe(&md5, sizeof md5);
+    MemWipe(&md5, sizeof md5);
 }
 
 // Caller holds g_lock. The OS's generator, never the C runtime's unseeded rand().
@@ -48,7 +44,7 @@ PlatformError SeedFromOsLocked() {
         got += static_cast<size_t>(r);
     }
     AddSeedLocked(seed, sizeof seed);
-    Wipe(seed, sizeof seed);
+    MemWipe(seed, sizeof seed);
     return PLAT_OK;
 }
 
@@ -118,7 +114,7 @@ PlatformError RandomBytes(uint8_t* out, uint32_t n) {
         AddSeedLocked(out + done, chunk);
         done += chunk;
     }
-    Wipe(&md5, sizeof md5);
+    MemWipe(&md5, sizeof md5);
     return PLAT_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -127,7 +128,8 @@ Resampler* ResamplerCreate(double input_rate, double output_rate) {
     if (lm.numerator <= 0 || lm.denominator <= 0 || lm.numerator > 0xFFFFFFF || lm.denominator > 0xFFFFFFF)
         return nullptr;
     try {
-        auto* r = new Resampler;
+        // Owned until complete, so a failing allocation further on does not leak it.
+        auto r = std::make_unique<Resampler>();
         r->L = static_cast<uint32_t>(lm.numerator);
         r->M = static_cast<uint32_t>(lm.denominator);
         if (r->L == 1 && r->M == 4) {
@@ -146,8 +148,8 @@ Resampler* ResamplerCreate(double input_rate, double output_rate) {
                 r->phase_taps[static_cast<size_t>(ph) * r->P + u] = r->filter[ph + static_cast<size_t>(r->P - 1 - u) * r->L];
         r->history.assign(r->P, 0.0f);
         r->window.assign(r->P, 0.0f);
-        ResamplerReset(r);
-        return r;
+        ResamplerReset(r.get());
+        return r.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
     } catch (const std::length_error&) {

@@ -4,6 +4,7 @@
 
 #include "foundation/file.h"
 #include "foundation/memory.h"
+#include "foundation/runtime.h"
 #include "foundation/unicode.h"
 
 namespace {
@@ -34,14 +35,10 @@ bool IsNameChar(char c) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool IsDigit(char c, bool hex) {
-    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-}
-
-uint32_t DigitValue(char c) {
-    if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<uint32_t>(c - 'a' + 10);
-    return static_cast<uint32_t>(c - 'A' + 10);
+// The value of a digit of a character reference in its base, or -1.
+int ReferenceDigit(char c, bool hex) {
+    const int value = CharHexValue(c);
+    return hex || value < 10 ? value : -1;
 }
 
 PlatformError Emit(XmlToken* token, uint16_t kind, const char* start, uint32_t length) {
@@ -319,8 +316,8 @@ void XmlDecodeEntities(const char* text, uint32_t n, char* out, uint32_t* outLen
             if (hex) ++j;
             uint32_t digits = j;
             uint64_t value = 0;
-            for (; j < n && IsDigit(text[j], hex); ++j) {
-                value = value * (hex ? 16 : 10) + DigitValue(text[j]);
+            for (int digit; j < n && (digit = ReferenceDigit(text[j], hex)) >= 0; ++j) {
+                value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
                 if (value > kMaxCodePoint) value = uint64_t{kMaxCodePoint} + 1;  // saturate: not a reference
             }
             if (j > digits && j < n && text[j] == ';' && value <= kMaxCodePoint) {

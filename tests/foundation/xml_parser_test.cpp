@@ -138,6 +138,7 @@ TEST_F(XmlParser, DecodesEntitiesAndCharacterReferences) {
         {"&#x80000000;", "&#x80000000;"},              // beyond any code point: copied
         {"&#99999999999999999999;", "&#99999999999999999999;"},
         {"&#X41;", "&#X41;"},  // only a lower-case x
+        {"&#6A;&#x4a;&#x4A;", "&#6A;JJ"},  // hex digits only after the x, in either case
         {"&#;&#x;&#12", "&#;&#x;&#12"},
         {"&nbsp; & &amp", "&nbsp; & &amp"},
         {"a&amp;amp;b", "a&amp;b"},

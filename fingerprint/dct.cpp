@@ -1,6 +1,7 @@
 #include "fingerprint/dct.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace {
@@ -36,7 +37,8 @@ void Lee(float* vec, float* temp, uint32_t len, const float* factors_end) {
 DctPlan* DctPlanCreate(uint32_t n) {
     if (n > 24) return nullptr;
     try {
-        auto* plan = new DctPlan;
+        // Owned until complete, so a failing allocation further on does not leak it.
+        auto plan = std::make_unique<DctPlan>();
         plan->n = n;
         plan->size = 1u << n;
         // Block size B's B/2 factors start B floats before the table's end, so a stage finds its own
@@ -48,7 +50,7 @@ DctPlan* DctPlanCreate(uint32_t n) {
                 f[i] = static_cast<float>(1.0 / (2.0 * std::cos((i + 0.5) * M_PI / len)));
         }
         plan->scratch.assign(plan->size, 0.0f);
-        return plan;
+        return plan.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

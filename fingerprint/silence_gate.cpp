@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace {
@@ -16,13 +17,14 @@ int32_t TruncToInt(float x) {
 SilenceGate* SilenceGateCreate(uint32_t width, uint32_t threshold, int32_t clip) {
     if (width == 0) return nullptr;
     try {
-        auto* gate = new SilenceGate;
+        // Owned until complete, so a failing allocation further on does not leak it.
+        auto gate = std::make_unique<SilenceGate>();
         gate->width = width;
         gate->threshold = threshold;
         gate->clip = clip;
         gate->samples.assign(width, 0);
         gate->deviations.assign(width, 0);
-        return gate;
+        return gate.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -13,20 +13,6 @@
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-namespace {
-
-VARIANT EntryFor(IPoltFileInfo* info) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = info;
-    return v;
-}
-
-BSTR CopyToNul(const WCHAR* text) { return text ? SysAllocString(text) : nullptr; }
-
-}  // namespace
-
 CPoltFileInfoList::CPoltFileInfoList(IUnknown* outer) : controlling_(outer ? outer : &inner_) { inner_.self = this; }
 
 CPoltFileInfoList::~CPoltFileInfoList() {
@@ -101,7 +87,7 @@ ULONG CPoltFileInfoList::Release() { return controlling_->Release(); }
 HRESULT CPoltFileInfoList::AppendEntry(IPoltFileInfo* info) {
     info->AddRef();
     try {
-        items_.push_back(EntryFor(info));
+        items_.push_back(EntryOf(info));
     } catch (const std::bad_alloc&) {
         info->Release();
         return E_OUTOFMEMORY;
@@ -118,7 +104,7 @@ void CPoltFileInfoList::EraseEntry(size_t index) {
 HRESULT CPoltFileInfoList::InsertSorted(IPoltFileInfo* info, bool (*before)(const VARIANT&, const VARIANT&)) {
     if (!info) return E_INVALIDARG;
     Guard guard(lock_);
-    VARIANT added = EntryFor(info);
+    VARIANT added = EntryOf(info);
     size_t at = items_.size();
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i].vt != VT_DISPATCH || !items_[i].pdispVal) continue;
@@ -250,8 +236,8 @@ HRESULT CPoltFileInfoList::RemoveFileInfo(IPoltFileInfo* pInfo) {
 }
 
 HRESULT CPoltFileInfoList::RemoveFile(BSTR Filename) {
-    platform::BStr name;
-    name.Attach(CopyToNul(Filename));
+    // Only the text before an embedded NUL counts.
+    platform::BStr name(Filename);
     if (name.Empty()) return E_INVALIDARG;
     Guard guard(lock_);
     for (size_t i = 0; i < items_.size(); ++i) {

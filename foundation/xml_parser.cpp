@@ -29,10 +29,6 @@ enum : uint16_t {
     kAfterSlash = 9,
 };
 
-bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The value of a digit of a character reference in its base, or -1.
@@ -53,7 +49,7 @@ PlatformError Emit(XmlToken* token, uint16_t kind, const char* start, uint32_t l
 bool IsName(const XmlToken& token) {
     if (token.kind != XML_TOKEN_STRING || token.length == 0) return false;
     for (uint32_t i = 0; i < token.length; ++i) {
-        if (!IsNameChar(token.start[i])) return false;
+        if (!XmlIsNameChar(token.start[i])) return false;
     }
     return true;
 }
@@ -210,7 +206,7 @@ PlatformError XmlNextToken(XmlParser* parser, XmlToken* token) {
                 } else if (c == '/') {
                     ++pos;
                     parser->state = kAfterSlash;
-                } else if (IsNameChar(c)) {
+                } else if (XmlIsNameChar(c)) {
                     parser->state = kNameStart;
                 } else if (IsSpace(c)) {
                     ++pos;
@@ -233,12 +229,12 @@ PlatformError XmlNextToken(XmlParser* parser, XmlToken* token) {
                 }
                 break;
             case kNameStart:
-                if (!IsNameChar(c)) return PLAT_ERR_XML_BAD_CHAR;
+                if (!XmlIsNameChar(c)) return PLAT_ERR_XML_BAD_CHAR;
                 begin = pos++;
                 parser->state = kInName;
                 break;
             case kInName:
-                if (IsNameChar(c)) {
+                if (XmlIsNameChar(c)) {
                     ++pos;
                 } else {
                     parser->state = kBetween;

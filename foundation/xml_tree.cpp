@@ -122,10 +122,6 @@ PlatformError SetValueOrUndo(XmlNode* node, const char* value, Created& created)
     return error;
 }
 
-bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 const char* Identity(const char* text) { return text; }
 
 XmlTextMapper g_mapElementName = Identity;
@@ -552,7 +548,7 @@ PlatformError XmlSetPathResolved(XmlNode* node, const char* path, const char* va
         uint32_t n = step.length - (append ? 1 : 0);
         if (n == 0) return kBadArgument;
         for (uint32_t i = 0; i < n; ++i) {
-            if (!IsNameChar(step.start[i])) return kBadArgument;
+            if (!XmlIsNameChar(step.start[i])) return kBadArgument;
         }
         int kind = resolve(step.start, n);
         if (kind == XML_STEP_ATTRIBUTE && (append || step.rest != nullptr)) return kBadArgument;

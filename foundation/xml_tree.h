@@ -23,6 +23,12 @@ typedef struct XmlNode {
     struct XmlNode* nextSibling;
 } XmlNode;
 
+// Characters of element and attribute names (ASCII letters, digits, '_'). The parser and the path
+// steps take only these, so every tree writes back as well-formed text.
+inline int XmlIsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 // Orders byte ranges as unsigned bytes over the shorter length; on a tie the shorter comes first.
 int XmlCompareN(const char* a, uint32_t n, const char* b, uint32_t m);
 

@@ -1,5 +1,8 @@
-// Small reference and text helpers shared by the result classes.
+// Small reference and field helpers shared by the result classes.
 #pragma once
+
+#include <mutex>
+#include <type_traits>
 
 #include "platform/bstr.h"
 #include "platform/com.h"
@@ -29,4 +32,24 @@ inline void ReplaceRef(T*& field, T* value) {
     T* old = field;
     field = value;
     if (old) old->Release();
+}
+
+// Hands `field` to an out-parameter under `lock`: E_POINTER for a null out; an interface gains a reference.
+template <class Out, class Field, class Mutex>
+HRESULT ReadLocked(Mutex& lock, const Field& field, Out* out) {
+    if (!out) return E_POINTER;
+    std::lock_guard<Mutex> guard(lock);
+    if constexpr (std::is_pointer_v<Field>)
+        *out = AddedRef(field);
+    else
+        *out = static_cast<Out>(field);
+    return S_OK;
+}
+
+// Stores a plain value in `field` under `lock`.
+template <class Field, class Value, class Mutex>
+HRESULT WriteLocked(Mutex& lock, Field& field, Value value) {
+    std::lock_guard<Mutex> guard(lock);
+    field = value;
+    return S_OK;
 }

@@ -108,13 +108,7 @@ HRESULT CPoltFileInfo::put_Filename(BSTR newVal) {
     return S_OK;
 }
 
-HRESULT CPoltFileInfo::get_Fingerprint(IPoltFonolixFingerprint** pVal) {
-    if (!pVal) return E_POINTER;
-    Guard guard(lock_);
-    *pVal = nullptr;
-    *pVal = AddedRef(fingerprint_);
-    return S_OK;
-}
+HRESULT CPoltFileInfo::get_Fingerprint(IPoltFonolixFingerprint** pVal) { return ReadLocked(lock_, fingerprint_, pVal); }
 
 HRESULT CPoltFileInfo::put_Fingerprint(IPoltFonolixFingerprint* newVal) {
     Guard guard(lock_);
@@ -123,12 +117,7 @@ HRESULT CPoltFileInfo::put_Fingerprint(IPoltFonolixFingerprint* newVal) {
     return S_OK;
 }
 
-HRESULT CPoltFileInfo::get_TrackNum(LONG* pVal) {
-    if (!pVal) return E_POINTER;
-    Guard guard(lock_);
-    *pVal = trackNum_;
-    return S_OK;
-}
+HRESULT CPoltFileInfo::get_TrackNum(LONG* pVal) { return ReadLocked(lock_, trackNum_, pVal); }
 
 HRESULT CPoltFileInfo::put_TrackNum(LONG newVal) {
     Guard guard(lock_);
@@ -137,26 +126,11 @@ HRESULT CPoltFileInfo::put_TrackNum(LONG newVal) {
     return S_OK;
 }
 
-HRESULT CPoltFileInfo::get_TrackCount(LONG* pVal) {
-    if (!pVal) return E_POINTER;
-    Guard guard(lock_);
-    *pVal = trackCount_;
-    return S_OK;
-}
+HRESULT CPoltFileInfo::get_TrackCount(LONG* pVal) { return ReadLocked(lock_, trackCount_, pVal); }
 
-HRESULT CPoltFileInfo::put_TrackCount(LONG newVal) {
-    Guard guard(lock_);
-    trackCount_ = newVal;
-    return S_OK;
-}
+HRESULT CPoltFileInfo::put_TrackCount(LONG newVal) { return WriteLocked(lock_, trackCount_, newVal); }
 
-HRESULT CPoltFileInfo::get_Tag(IPoltTag** pVal) {
-    if (!pVal) return E_POINTER;
-    Guard guard(lock_);
-    *pVal = nullptr;
-    *pVal = AddedRef(tag_);
-    return S_OK;
-}
+HRESULT CPoltFileInfo::get_Tag(IPoltTag** pVal) { return ReadLocked(lock_, tag_, pVal); }
 
 HRESULT CPoltFileInfo::put_Tag(IPoltTag* newVal) {
     Guard guard(lock_);
@@ -165,13 +139,7 @@ HRESULT CPoltFileInfo::put_Tag(IPoltTag* newVal) {
     return S_OK;
 }
 
-HRESULT CPoltFileInfo::get_Disc(IPoltDisc** pVal) {
-    if (!pVal) return E_POINTER;
-    Guard guard(lock_);
-    *pVal = nullptr;
-    *pVal = AddedRef(disc_);
-    return S_OK;
-}
+HRESULT CPoltFileInfo::get_Disc(IPoltDisc** pVal) { return ReadLocked(lock_, disc_, pVal); }
 
 HRESULT CPoltFileInfo::put_Disc(IPoltDisc* newVal) {
     Guard guard(lock_);
@@ -181,34 +149,18 @@ HRESULT CPoltFileInfo::put_Disc(IPoltDisc* newVal) {
 }
 
 HRESULT CPoltFileInfo::get_FonolixMatchCode(PoltFonolixMatchCode* pVal) {
-    if (!pVal) return E_POINTER;
-    Guard guard(lock_);
-    *pVal = static_cast<PoltFonolixMatchCode>(fonolixMatchCode_);
-    return S_OK;
+    return ReadLocked(lock_, fonolixMatchCode_, pVal);
 }
 
 HRESULT CPoltFileInfo::put_FonolixMatchCode(PoltFonolixMatchCode newVal) {
-    Guard guard(lock_);
-    fonolixMatchCode_ = newVal;
-    return S_OK;
+    return WriteLocked(lock_, fonolixMatchCode_, newVal);
 }
 
-HRESULT CPoltFileInfo::get_MatchType(FonolixMatchType* pVal) {
-    if (!pVal) return E_POINTER;
-    Guard guard(lock_);
-    *pVal = static_cast<FonolixMatchType>(matchType_);
-    return S_OK;
-}
+HRESULT CPoltFileInfo::get_MatchType(FonolixMatchType* pVal) { return ReadLocked(lock_, matchType_, pVal); }
 
 // ---- direct members -------------------------------------------------------------------------------
 
-HRESULT CPoltFileInfo::get_OrigTag(IPoltTag** pVal) {
-    if (!pVal) return E_POINTER;
-    Guard guard(lock_);
-    *pVal = nullptr;
-    *pVal = AddedRef(origTag_);
-    return S_OK;
-}
+HRESULT CPoltFileInfo::get_OrigTag(IPoltTag** pVal) { return ReadLocked(lock_, origTag_, pVal); }
 
 HRESULT CPoltFileInfo::put_OrigTag(IPoltTag* newVal) {
     Guard guard(lock_);
@@ -217,37 +169,15 @@ HRESULT CPoltFileInfo::put_OrigTag(IPoltTag* newVal) {
     return S_OK;
 }
 
-HRESULT CPoltFileInfo::put_MatchType(LONG newVal) {
-    Guard guard(lock_);
-    matchType_ = newVal;
-    return S_OK;
-}
+HRESULT CPoltFileInfo::put_MatchType(LONG newVal) { return WriteLocked(lock_, matchType_, newVal); }
 
-HRESULT CPoltFileInfo::get_POLTMatchCode(LONG* pVal) {
-    if (!pVal) return E_POINTER;
-    Guard guard(lock_);
-    *pVal = poltMatchCode_;
-    return S_OK;
-}
+HRESULT CPoltFileInfo::get_POLTMatchCode(LONG* pVal) { return ReadLocked(lock_, poltMatchCode_, pVal); }
 
-HRESULT CPoltFileInfo::put_POLTMatchCode(LONG newVal) {
-    Guard guard(lock_);
-    poltMatchCode_ = newVal;
-    return S_OK;
-}
+HRESULT CPoltFileInfo::put_POLTMatchCode(LONG newVal) { return WriteLocked(lock_, poltMatchCode_, newVal); }
 
-HRESULT CPoltFileInfo::set_Options(LONG options) {
-    Guard guard(lock_);
-    options_ = options;
-    return S_OK;
-}
+HRESULT CPoltFileInfo::set_Options(LONG options) { return WriteLocked(lock_, options_, options); }
 
-HRESULT CPoltFileInfo::get_Options(LONG* options) {
-    if (!options) return E_POINTER;
-    Guard guard(lock_);
-    *options = options_;
-    return S_OK;
-}
+HRESULT CPoltFileInfo::get_Options(LONG* options) { return ReadLocked(lock_, options_, options); }
 
 HRESULT CPoltFileInfo::Lock(const WCHAR*) {
     lock_.lock();
@@ -284,13 +214,7 @@ HRESULT CPoltFileInfo::CopyPropertiesTo(CPoltFileInfo* target) {
     return S_OK;
 }
 
-HRESULT CPoltFileInfo::GetWFList(IPoltFileInfoList** list) {
-    if (!list) return E_POINTER;
-    Guard guard(lock_);
-    *list = nullptr;
-    *list = AddedRef(wfList_);
-    return S_OK;
-}
+HRESULT CPoltFileInfo::GetWFList(IPoltFileInfoList** list) { return ReadLocked(lock_, wfList_, list); }
 
 HRESULT CPoltFileInfo::PutWFList(IPoltFileInfoList* list) {
     if (!list) return E_INVALIDARG;

@@ -206,17 +206,10 @@ HRESULT CPoltFileInfoList::GetFileInfoFields(LONG Index, BSTR* Filename, IPoltFo
 }
 
 HRESULT CPoltFileInfoList::GetListMatchCode(LONG* listMatchCode) {
-    if (!listMatchCode) return E_POINTER;
-    Guard guard(lock_);
-    *listMatchCode = listMatchCode_;
-    return S_OK;
+    return ReadLocked(lock_, listMatchCode_, listMatchCode);
 }
 
-HRESULT CPoltFileInfoList::SetListMatchCode(LONG match_code) {
-    Guard guard(lock_);
-    listMatchCode_ = match_code;
-    return S_OK;
-}
+HRESULT CPoltFileInfoList::SetListMatchCode(LONG match_code) { return WriteLocked(lock_, listMatchCode_, match_code); }
 
 HRESULT CPoltFileInfoList::RemoveFileInfo(IPoltFileInfo* pInfo) {
     if (!pInfo) return E_INVALIDARG;
@@ -402,18 +395,9 @@ HRESULT CPoltFileInfoList::Clear() {
     return S_OK;
 }
 
-HRESULT CPoltFileInfoList::set_Options(LONG options) {
-    Guard guard(lock_);
-    options_ = options;
-    return S_OK;
-}
+HRESULT CPoltFileInfoList::set_Options(LONG options) { return WriteLocked(lock_, options_, options); }
 
-HRESULT CPoltFileInfoList::get_Options(LONG* options) {
-    if (!options) return E_POINTER;
-    Guard guard(lock_);
-    *options = options_;
-    return S_OK;
-}
+HRESULT CPoltFileInfoList::get_Options(LONG* options) { return ReadLocked(lock_, options_, options); }
 
 HRESULT CPoltFileInfoList::Lock(const WCHAR*) {
     lock_.lock();

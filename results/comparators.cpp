@@ -8,12 +8,9 @@
 
 namespace {
 
-CPoltFileInfo* RecordOf(const VARIANT& v) {
-    if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) return nullptr;
-    return AsOwnFileInfo(v.punkVal);
-}
-
 bool HasObject(const VARIANT& v) { return (v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal; }
+
+CPoltFileInfo* RecordOf(const VARIANT& v) { return HasObject(v) ? AsOwnFileInfo(v.punkVal) : nullptr; }
 
 LONG MatchTypeOf(CPoltFileInfo* r) {
     FonolixMatchType t = MATCH_TYPE_NONE;
@@ -68,9 +65,8 @@ struct Quality {
 
 LONG CertifiedLevel(IPoltDisc* disc) {
     platform::BStr value;
-    BSTR name = SysAllocString(u"certified_level");
-    if (FAILED(disc->GetNamedValue(0, name, value.Out()))) value.Out();
-    SysFreeString(name);
+    platform::BStr name(u"certified_level");
+    if (FAILED(disc->GetNamedValue(0, name.Get(), value.Out()))) value.Out();
     return value.Empty() ? 0 : ParseLeadingInt(value.Get());
 }
 
@@ -89,7 +85,7 @@ int DataListRank(CPoltFileInfo* r) {
     return value != 0 ? 2 : 1;
 }
 
-// Steps 6 to 8 share one shape: a record passing the test before one that does not; two passing ones by score.
+// The three score gates share one shape: a record passing the test before one that does not; two passing ones by score.
 int ByGate(bool pa, bool pb, LONG sa, LONG sb) {
     if (pa && !pb) return 1;
     if (pb && !pa) return -1;

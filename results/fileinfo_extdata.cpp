@@ -79,8 +79,7 @@ HRESULT CPoltFileInfo::RetrieveData(LONG poltDataOptions) {
     HRESULT hr = retrieve->RetrieveFullData(poltDataOptions);
     if (FAILED(hr)) return hr;
     platform::ComPtr<IPoltTag> tag;
-    BSTR name = filename_;
-    hr = MakeTagForDiscTrack(name, disc_, trackNum_, &tag);
+    hr = MakeTagForDiscTrack(filename_, disc_, trackNum_, &tag);
     if (FAILED(hr)) return hr;
     return put_Tag(tag.Get());
 }

@@ -372,8 +372,7 @@ HRESULT CPoltFileInfoList::RetrieveData(LONG poltDataOptions) {
             hr = later->get_Filename(filename.Out());
             if (FAILED(hr)) return hr;
             platform::ComPtr<IPoltTag> tag;
-            BSTR name = filename.Get();
-            hr = MakeTagForDiscTrack(name, copy.Get(), track, &tag);
+            hr = MakeTagForDiscTrack(filename.Get(), copy.Get(), track, &tag);
             if (FAILED(hr)) return hr;
             hr = later->put_Tag(tag.Get());
             if (FAILED(hr)) return hr;

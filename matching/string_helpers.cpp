@@ -142,7 +142,7 @@ LONG GetTrackNumber(const OLECHAR* fileName, IPoltTag* tag) {
     if (tag) {
         BSTR text = nullptr;
         if (SUCCEEDED(tag->get_TrackNumberText(&text)) && text) {
-            for (const OLECHAR* p = text; *p >= u'0' && *p <= u'9'; ++p) {
+            for (const OLECHAR* p = text; WcIsDigit(*p); ++p) {
                 number = number * 10 + (*p - u'0');
                 if (number > 100000) break;  // far beyond any track number
             }
@@ -155,16 +155,15 @@ LONG GetTrackNumber(const OLECHAR* fileName, IPoltTag* tag) {
     const OLECHAR* namePart = separator ? separator + 1 : fileName;
     const OLECHAR* extension = WcsRChr(namePart, u'.');
     if (!extension) return 0;
-    auto isDigit = [](OLECHAR c) { return c >= u'0' && c <= u'9'; };
     LONG taken = 0;
     for (const OLECHAR* p = namePart; p < extension;) {
-        if (!isDigit(*p)) {
+        if (!WcIsDigit(*p)) {
             ++p;
             continue;
         }
         if (*p == u'0') ++p;
         LONG run = 0;
-        while (p < extension && isDigit(*p)) {
+        while (p < extension && WcIsDigit(*p)) {
             if (run < 1000) run = run * 10 + (*p - u'0');
             ++p;
         }

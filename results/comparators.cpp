@@ -57,9 +57,7 @@ struct Quality {
         if (SUCCEEDED(r->IsHighConfidence(&h))) high = h;
         compilation = IsVariousArtistsOf(r);
     }
-    bool Waveform() const {
-        return type == MATCH_TYPE_WF_HINT || type == MATCH_TYPE_WF || type == MATCH_TYPE_TXT_ON_WF;
-    }
+    bool Waveform() const { return IsWaveformType(type); }
     bool Identifier() const { return type == MATCH_TYPE_TAGID || type == MATCH_TYPE_ITUNESID; }
 };
 
@@ -110,10 +108,10 @@ bool CompareByMatchType(const VARIANT& a, const VARIANT& b) {
 bool CompareByFolder(const VARIANT& a, const VARIANT& b) {
     if (!HasObject(a)) return false;
     if (!HasObject(b)) return true;
-    WCHAR fa[260] = {};
-    WCHAR fb[260] = {};
-    if (CPoltFileInfo* r = RecordOf(a)) r->get_SortFolder(fa, 260);
-    if (CPoltFileInfo* r = RecordOf(b)) r->get_SortFolder(fb, 260);
+    WCHAR fa[kKeyFolder] = {};
+    WCHAR fb[kKeyFolder] = {};
+    if (CPoltFileInfo* r = RecordOf(a)) r->get_SortFolder(fa, kKeyFolder);
+    if (CPoltFileInfo* r = RecordOf(b)) r->get_SortFolder(fb, kKeyFolder);
     return CompareStringsNoCase(fa, fb) < 0;
 }
 
@@ -122,16 +120,17 @@ bool CompareByMetadata(const VARIANT& a, const VARIANT& b) {
     if (!HasObject(b)) return true;
     CPoltFileInfo* ra = RecordOf(a);
     CPoltFileInfo* rb = RecordOf(b);
-    WCHAR albumA[128] = {}, albumB[128] = {}, artistA[128] = {}, artistB[128] = {}, nameA[5] = {}, nameB[5] = {};
+    WCHAR albumA[kKeyText] = {}, albumB[kKeyText] = {}, artistA[kKeyText] = {}, artistB[kKeyText] = {};
+    WCHAR nameA[kKeyNamePrefix] = {}, nameB[kKeyNamePrefix] = {};
     if (ra) {
-        ra->get_SortAlbum(albumA, 128);
-        ra->get_SortArtist(artistA, 128);
-        ra->get_SortFilename(nameA, 5);
+        ra->get_SortAlbum(albumA, kKeyText);
+        ra->get_SortArtist(artistA, kKeyText);
+        ra->get_SortFilename(nameA, kKeyNamePrefix);
     }
     if (rb) {
-        rb->get_SortAlbum(albumB, 128);
-        rb->get_SortArtist(artistB, 128);
-        rb->get_SortFilename(nameB, 5);
+        rb->get_SortAlbum(albumB, kKeyText);
+        rb->get_SortArtist(artistB, kKeyText);
+        rb->get_SortFilename(nameB, kKeyNamePrefix);
     }
     int r = CompareStringsEmptyLast(albumA, albumB);
     if (r == 0) r = CompareStringsEmptyLast(artistA, artistB);

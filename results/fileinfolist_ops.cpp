@@ -35,12 +35,6 @@ bool RecordScore(IPoltFileInfo* info, LONG* score) {
     return own && SUCCEEDED(own->GetScore(score));
 }
 
-constexpr LONG kKeyFolder = 260;
-constexpr LONG kKeyText = 128;
-constexpr LONG kKeyNamePrefix = 5;
-
-bool IsWaveformType(LONG type) { return type == MATCH_TYPE_WF_HINT || type == MATCH_TYPE_WF || type == MATCH_TYPE_TXT_ON_WF; }
-
 HRESULT MatchTypeOf(IPoltFileInfo* info, LONG* type) {
     CPoltFileInfo* own = AsOwnFileInfo(info);
     if (!own) return E_FAIL;

@@ -1,5 +1,4 @@
 // Event-driven parser of the fingerprint XML library and the tree builder over it.
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>

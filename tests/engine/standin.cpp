@@ -1,9 +1,7 @@
 #include "tests/engine/standin.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <string>
 

@@ -2,7 +2,6 @@
 // must take any bytes without a fault.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "fingerprint/fp_base64.h"

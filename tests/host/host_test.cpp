@@ -2,11 +2,9 @@
 // component, drives a manager, its events, settings, file infos and lists, and unloads both.
 // Under AddressSanitizer the run must end without a leak.
 #include <dlfcn.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <climits>
 #include <string>
 
 #include "idl/fileinfo.h"

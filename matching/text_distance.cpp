@@ -23,14 +23,11 @@ struct Text {
 };
 
 // Edit-distance percentage of two normalised texts; an empty text has nothing in common with anything.
-ULONG Distance(const Text& a, const Text& b) {
-    if (a.Empty() || b.Empty()) return kFar;
-    return std::min<ULONG>(StrEditDistancePercentW(a.Get(), b.Get()), kFar);
-}
 ULONG Distance(const Text& a, const OLECHAR* b) {
     if (a.Empty() || !b || !b[0]) return kFar;
     return std::min<ULONG>(StrEditDistancePercentW(a.Get(), b), kFar);
 }
+ULONG Distance(const Text& a, const Text& b) { return Distance(a, b.Get()); }
 
 bool Contains(const Text& haystack, const Text& needle) {
     return !needle.Empty() && !haystack.Empty() && WcsStr(haystack.Get(), needle.Get()) != nullptr;

@@ -43,11 +43,6 @@ bool Unescape(const std::u16string& text, std::u16string* out) {
     return true;
 }
 
-std::u16string Decimal(long value) {
-    std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 bool ParseLong(const std::u16string& text, LONG* value) {
     if (text.empty() || text.size() > 11) return false;
     long long v = 0;

@@ -33,6 +33,11 @@ ComPtr<T> AsOwn(IUnknown* unknown) {
     return own;
 }
 
+inline std::u16string Decimal(long value) {
+    std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 inline std::u16string FromBstr(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
 
 // Hands a copy of `text` to an out-parameter: E_POINTER for null, E_OUTOFMEMORY when allocation fails.
@@ -40,14 +45,6 @@ inline HRESULT OutText(const std::u16string& text, BSTR* out) {
     if (out == nullptr) return E_POINTER;
     *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-template <class T>
-HRESULT OutObject(T* object, T** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = object;
-    if (object != nullptr) object->AddRef();
-    return S_OK;
 }
 
 // Hands a new object with one reference to an out-parameter: E_POINTER for null (then nothing is made),

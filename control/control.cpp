@@ -13,11 +13,6 @@ namespace standin {
 
 namespace {
 
-std::u16string Decimal(long value) {
-    std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 std::u16string ReadText(IPoltTag* tag, HRESULT (STDMETHODCALLTYPE IPoltTag::*getter)(BSTR*)) {
     BStr text;
     if (tag == nullptr || FAILED((tag->*getter)(text.Out()))) return std::u16string();

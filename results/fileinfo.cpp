@@ -47,15 +47,6 @@ HRESULT CreateFileInfoObject(IUnknown* outer, REFIID riid, void** ppv) {
     return hr;
 }
 
-CPoltFileInfo* AsOwnFileInfo(IUnknown* unk) {
-    if (!unk) return nullptr;
-    IPoltOwnFileInfo* own = nullptr;
-    if (FAILED(unk->QueryInterface(IidOf<IPoltOwnFileInfo>(), reinterpret_cast<void**>(&own))) || !own) return nullptr;
-    CPoltFileInfo* self = own->Self();
-    own->Release();
-    return self;
-}
-
 // ---- IUnknown -------------------------------------------------------------------------------------
 
 HRESULT CPoltFileInfo::QueryInterface(REFIID riid, void** ppv) {

@@ -42,16 +42,6 @@ HRESULT CreateFileInfoListObject(IUnknown* outer, REFIID riid, void** ppv) {
     return hr;
 }
 
-CPoltFileInfoList* AsOwnFileInfoList(IUnknown* unk) {
-    if (!unk) return nullptr;
-    IPoltOwnFileInfoList* own = nullptr;
-    if (FAILED(unk->QueryInterface(IidOf<IPoltOwnFileInfoList>(), reinterpret_cast<void**>(&own))) || !own)
-        return nullptr;
-    CPoltFileInfoList* self = own->Self();
-    own->Release();
-    return self;
-}
-
 // ---- IUnknown -------------------------------------------------------------------------------------
 
 HRESULT CPoltFileInfoList::Inner::QueryInterface(REFIID riid, void** ppv) {

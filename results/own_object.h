@@ -18,7 +18,17 @@ struct IPoltOwnFileInfoList : IUnknown {
     virtual CPoltFileInfoList* Self() = 0;
 };
 
-// The object behind `unk` when it is one of ours, else null. No reference is added: the result is valid
-// as long as the caller holds `unk`.
-CPoltFileInfo* AsOwnFileInfo(IUnknown* unk);
-CPoltFileInfoList* AsOwnFileInfoList(IUnknown* unk);
+// The object behind `unk` when it answers the private interface `Own`, else null. No reference is added:
+// the result is valid as long as the caller holds `unk`.
+template <class Own>
+auto OwnSelf(IUnknown* unk) -> decltype(static_cast<Own*>(nullptr)->Self()) {
+    if (!unk) return nullptr;
+    Own* own = nullptr;
+    if (FAILED(unk->QueryInterface(IidOf<Own>(), reinterpret_cast<void**>(&own))) || !own) return nullptr;
+    auto* self = own->Self();
+    own->Release();
+    return self;
+}
+
+inline CPoltFileInfo* AsOwnFileInfo(IUnknown* unk) { return OwnSelf<IPoltOwnFileInfo>(unk); }
+inline CPoltFileInfoList* AsOwnFileInfoList(IUnknown* unk) { return OwnSelf<IPoltOwnFileInfoList>(unk); }

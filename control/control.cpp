@@ -13,9 +13,11 @@ namespace standin {
 
 namespace {
 
-std::u16string ReadText(IPoltTag* tag, HRESULT (STDMETHODCALLTYPE IPoltTag::*getter)(BSTR*)) {
+// A text property of a caller's object; empty when there is no object or the getter fails.
+template <class T>
+std::u16string ReadText(T* object, HRESULT (STDMETHODCALLTYPE T::*getter)(BSTR*)) {
     BStr text;
-    if (tag == nullptr || FAILED((tag->*getter)(text.Out()))) return std::u16string();
+    if (object == nullptr || FAILED((object->*getter)(text.Out()))) return std::u16string();
     return std::u16string(text.View());
 }
 
@@ -48,11 +50,7 @@ bool ParseDiscList(const std::u16string& text, std::vector<DiscRef>* refs) {
 
 bool LookupDiscsFull() { return State::Get().Option(STANDIN_LOOKUP_DISCS_FULL) != 0; }
 
-std::u16string DiscId(IPoltDisc* disc) {
-    BStr id;
-    if (disc == nullptr || FAILED(disc->get_IdText(id.Out()))) return std::u16string();
-    return std::u16string(id.View());
-}
+std::u16string DiscId(IPoltDisc* disc) { return ReadText(disc, &IPoltDisc::get_IdText); }
 
 // A disc that a direct lookup (by identifiers) hands out, or none.
 HRESULT DirectDisc(const std::optional<DiscRef>& ref, bool full, LONG* code, IPoltDisc** disc) {

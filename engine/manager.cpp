@@ -186,9 +186,7 @@ LONG CPOLTFonolixManager::GetLibraryIDBatchSize() {
     // A host's own settings object may answer anything: a failure means no settings, values are clamped.
     if (FAILED(settings->get_LibraryIDBatchSize(&size))) size = kDefaultLibraryIDBatchSize;
     settings->Release();
-    if (size < kMinLibraryIDBatchSize) size = kMinLibraryIDBatchSize;
-    if (size > kMaxLibraryIDBatchSize) size = kMaxLibraryIDBatchSize;
-    return size;
+    return ClampLibraryIDBatchSize(size);
 }
 
 int CPOLTFonolixManager::GetWorkerThreadPriority() {

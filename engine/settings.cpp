@@ -68,9 +68,7 @@ STDMETHODIMP CPoltFonolixSettings::get_LibraryIDBatchSize(LONG* pVal) {
 }
 
 STDMETHODIMP CPoltFonolixSettings::put_LibraryIDBatchSize(LONG newVal) {
-    if (newVal < kMinLibraryIDBatchSize) newVal = kMinLibraryIDBatchSize;
-    if (newVal > kMaxLibraryIDBatchSize) newVal = kMaxLibraryIDBatchSize;
-    batchSize_.store(newVal);
+    batchSize_.store(ClampLibraryIDBatchSize(newVal));
     return S_OK;
 }
 

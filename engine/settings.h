@@ -2,6 +2,7 @@
 // count is atomic because hosts and worker threads use it at once.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 
 #include "idl/manager.h"
@@ -10,6 +11,10 @@
 inline constexpr LONG kDefaultLibraryIDBatchSize = 200;
 inline constexpr LONG kMinLibraryIDBatchSize = 10;
 inline constexpr LONG kMaxLibraryIDBatchSize = 100000;
+// Every batch size the system uses lies in this range, whoever's settings object supplied it.
+inline LONG ClampLibraryIDBatchSize(LONG size) {
+    return std::clamp(size, kMinLibraryIDBatchSize, kMaxLibraryIDBatchSize);
+}
 
 class CPoltFonolixSettings final : public IPoltFonolixSettings, public ISupportErrorInfo {
 public:

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "matching/be_string.h"
+
 enum CharClass : uint8_t {
     CHAR_SEPARATOR = 0,
     CHAR_LETTER = 1,
@@ -82,8 +84,8 @@ const CharRecord* LookupCharRecordPair(const char16_t* units, int* consumed);
 // U+FF8E followed by a half-width sound mark. Lets callers skip the pair search for every other unit.
 inline bool MayStartCharPair(const char16_t* units) {
     if ((units[0] & 0xFF) != 0xFF) return false;  // the stored low byte is the high byte: not page 0xFF
-    const char16_t first = static_cast<char16_t>((units[0] << 8) | (units[0] >> 8));
+    const char16_t first = BeToHost(units[0]);
     if (first < 0xFF76 || first > 0xFF8E) return false;
-    const char16_t second = static_cast<char16_t>((units[1] << 8) | (units[1] >> 8));
+    const char16_t second = BeToHost(units[1]);
     return second == 0xFF9E || second == 0xFF9F;
 }

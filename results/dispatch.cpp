@@ -1,6 +1,7 @@
 // IDispatch of the record and the list: late-bound callers reach their members through one table each.
 #include "idl/fingerprint.h"
 #include "idl/polt_control.h"
+#include "platform/comptr.h"
 #include "platform/typeinfo.h"
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"
@@ -41,12 +42,9 @@ HRESULT InfoGetFingerprint(void* self, VARIANT*, VARIANT* r) {
     return hr;
 }
 HRESULT InfoPutFingerprint(void* self, VARIANT* a, VARIANT*) {
-    IPoltFonolixFingerprint* p = nullptr;
+    platform::ComPtr<IPoltFonolixFingerprint> p;
     HRESULT hr = AsArg(a[0], &p);
-    if (FAILED(hr)) return hr;
-    hr = Info(self)->put_Fingerprint(p);
-    if (p) p->Release();
-    return hr;
+    return FAILED(hr) ? hr : Info(self)->put_Fingerprint(p.Get());
 }
 HRESULT InfoGetTrackNum(void* self, VARIANT*, VARIANT* r) {
     r->vt = VT_I4;
@@ -65,12 +63,9 @@ HRESULT InfoGetTag(void* self, VARIANT*, VARIANT* r) {
     return hr;
 }
 HRESULT InfoPutTag(void* self, VARIANT* a, VARIANT*) {
-    IPoltTag* p = nullptr;
+    platform::ComPtr<IPoltTag> p;
     HRESULT hr = AsArg(a[0], &p);
-    if (FAILED(hr)) return hr;
-    hr = Info(self)->put_Tag(p);
-    if (p) p->Release();
-    return hr;
+    return FAILED(hr) ? hr : Info(self)->put_Tag(p.Get());
 }
 HRESULT InfoGetDisc(void* self, VARIANT*, VARIANT* r) {
     IPoltDisc* p = nullptr;
@@ -79,12 +74,9 @@ HRESULT InfoGetDisc(void* self, VARIANT*, VARIANT* r) {
     return hr;
 }
 HRESULT InfoPutDisc(void* self, VARIANT* a, VARIANT*) {
-    IPoltDisc* p = nullptr;
+    platform::ComPtr<IPoltDisc> p;
     HRESULT hr = AsArg(a[0], &p);
-    if (FAILED(hr)) return hr;
-    hr = Info(self)->put_Disc(p);
-    if (p) p->Release();
-    return hr;
+    return FAILED(hr) ? hr : Info(self)->put_Disc(p.Get());
 }
 HRESULT InfoGetMatchCode(void* self, VARIANT*, VARIANT* r) {
     PoltFonolixMatchCode code = FONOLIX_MATCH_NONE;
@@ -103,12 +95,9 @@ HRESULT InfoGetExtData(void* self, VARIANT*, VARIANT* r) {
     return hr;
 }
 HRESULT InfoPutExtData(void* self, VARIANT* a, VARIANT*) {
-    IPoltExtData* p = nullptr;
+    platform::ComPtr<IPoltExtData> p;
     HRESULT hr = AsArg(a[0], &p);
-    if (FAILED(hr)) return hr;
-    hr = Info(self)->PutExtData(p);
-    if (p) p->Release();
-    return hr;
+    return FAILED(hr) ? hr : Info(self)->PutExtData(p.Get());
 }
 HRESULT InfoGetDataListElement(void* self, VARIANT* a, VARIANT* r) {
     IPoltDataListElement* p = nullptr;
@@ -170,29 +159,24 @@ HRESULT ListGetFileInfo(void* self, VARIANT* a, VARIANT* r) {
     return hr;
 }
 HRESULT ListAddFileInfo(void* self, VARIANT* a, VARIANT*) {
-    IPoltFileInfo* p = nullptr;
+    platform::ComPtr<IPoltFileInfo> p;
     HRESULT hr = AsArg(a[0], &p);
-    if (FAILED(hr)) return hr;
-    hr = List(self)->AddFileInfo(p);
-    if (p) p->Release();
-    return hr;
+    return FAILED(hr) ? hr : List(self)->AddFileInfo(p.Get());
 }
 HRESULT ListGetCount(void* self, VARIANT*, VARIANT* r) {
     r->vt = VT_I4;
     return List(self)->get_Count(&r->lVal);
 }
 HRESULT ListAddFileInfoFields(void* self, VARIANT* a, VARIANT*) {
-    IPoltFonolixFingerprint* fp = nullptr;
-    IPoltTag* tag = nullptr;
-    IPoltDisc* disc = nullptr;
+    platform::ComPtr<IPoltFonolixFingerprint> fp;
+    platform::ComPtr<IPoltTag> tag;
+    platform::ComPtr<IPoltDisc> disc;
     HRESULT hr = AsArg(a[1], &fp);
     if (SUCCEEDED(hr)) hr = AsArg(a[4], &tag);
     if (SUCCEEDED(hr)) hr = AsArg(a[5], &disc);
-    if (SUCCEEDED(hr)) hr = List(self)->AddFileInfoFields(a[0].bstrVal, fp, a[2].lVal, a[3].lVal, tag, disc, a[6].lVal);
-    if (fp) fp->Release();
-    if (tag) tag->Release();
-    if (disc) disc->Release();
-    return hr;
+    if (FAILED(hr)) return hr;
+    return List(self)->AddFileInfoFields(a[0].bstrVal, fp.Get(), a[2].lVal, a[3].lVal, tag.Get(), disc.Get(),
+                                         a[6].lVal);
 }
 HRESULT ListGetFileInfoFields(void* self, VARIANT* a, VARIANT*) {
     // Out-arguments arrive by reference; a member left null is not asked for.
@@ -210,12 +194,9 @@ HRESULT ListGetFileInfoFields(void* self, VARIANT* a, VARIANT*) {
 HRESULT ListGetListMatchCode(void* self, VARIANT* a, VARIANT*) { return List(self)->GetListMatchCode(a[0].plVal); }
 HRESULT ListSetListMatchCode(void* self, VARIANT* a, VARIANT*) { return List(self)->SetListMatchCode(a[0].lVal); }
 HRESULT ListRemoveFileInfo(void* self, VARIANT* a, VARIANT*) {
-    IPoltFileInfo* p = nullptr;
+    platform::ComPtr<IPoltFileInfo> p;
     HRESULT hr = AsArg(a[0], &p);
-    if (FAILED(hr)) return hr;
-    hr = List(self)->RemoveFileInfo(p);
-    if (p) p->Release();
-    return hr;
+    return FAILED(hr) ? hr : List(self)->RemoveFileInfo(p.Get());
 }
 HRESULT ListRemoveFile(void* self, VARIANT* a, VARIANT*) { return List(self)->RemoveFile(a[0].bstrVal); }
 HRESULT ListRetrieveData(void* self, VARIANT* a, VARIANT*) { return List(self)->RetrieveData(a[0].lVal); }

@@ -122,11 +122,9 @@ STDMETHODIMP DiscObject::Clone(IPoltDisc** copy) {
     }
     HRESULT hr = S_OK;
     if (State::Get().Enter(STANDIN_CLONE, data.album.id, &hr)) return hr;
-    auto* disc = new (std::nothrow) DiscObject(std::move(data), offered);
-    if (disc == nullptr) return E_OUTOFMEMORY;
-    *copy = static_cast<IPoltDiscRetrieve*>(disc);
-    disc->AddRef();
-    return S_OK;
+    return OutNewObject(copy, [&data, offered] {
+        return static_cast<IPoltDiscRetrieve*>(new (std::nothrow) DiscObject(std::move(data), offered));
+    });
 }
 
 STDMETHODIMP DiscObject::RetrieveFullData(LONG) {

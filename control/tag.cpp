@@ -21,14 +21,11 @@ TagObject::TagObject(bool media)
       offerFields2_(State::Get().Option(STANDIN_NEW_TAGS_FIELDS2) != 0) {}
 
 HRESULT TagObject::Create(const TagTexts& texts, IPoltTag** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    auto* tag = new (std::nothrow) TagObject();
-    if (tag == nullptr) return E_OUTOFMEMORY;
-    tag->texts_ = texts;
-    *out = static_cast<IPoltTag*>(static_cast<IPoltMediaTag*>(tag));
-    tag->AddRef();
-    return S_OK;
+    return OutNewObject(out, [&texts] {
+        auto* tag = new (std::nothrow) TagObject();
+        if (tag != nullptr) tag->texts_ = texts;
+        return static_cast<IPoltTag*>(static_cast<IPoltMediaTag*>(tag));
+    });
 }
 
 void* TagObject::FindInterface(REFIID riid) {

@@ -5,6 +5,10 @@
 namespace {
 ControlLibrary g_control;
 BOOL g_falloverDisabled = FALSE;
+
+ControlEntryPoint EntryPoint(HINSTANCE library, const char* name) {
+    return reinterpret_cast<ControlEntryPoint>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
 }  // namespace
 
 ControlLibrary& ControlLibraryState() { return g_control; }
@@ -13,14 +17,8 @@ BOOL& COMFalloverDisabled() { return g_falloverDisabled; }
 HRESULT DllSetPoltHINST(HINSTANCE hControl) {
     ControlLibrary& control = ControlLibraryState();
     control.module = hControl;
-    if (hControl) {
-        control.getObject = reinterpret_cast<ControlEntryPoint>(reinterpret_cast<void*>(GetProcAddress(hControl, "DllGetObject")));
-        control.getClassObject = reinterpret_cast<ControlEntryPoint>(
-            reinterpret_cast<void*>(GetProcAddress(hControl, "DllGetClassObject")));
-    } else {
-        control.getObject = nullptr;
-        control.getClassObject = nullptr;
-    }
+    control.getObject = hControl ? EntryPoint(hControl, "DllGetObject") : nullptr;
+    control.getClassObject = hControl ? EntryPoint(hControl, "DllGetClassObject") : nullptr;
     return S_OK;
 }
 

@@ -3,8 +3,6 @@
 
 #include "module/factory_cache.h"
 #include "module/module_lock.h"
-#include "module/module_state.h"
-#include "platform/library.h"
 
 HRESULT DllCanUnloadNow() { return ModuleLockCount() == 0 ? S_OK : S_FALSE; }
 

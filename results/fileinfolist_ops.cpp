@@ -1,7 +1,6 @@
 // CPoltFileInfoList members that work on the list as a whole: score, merging, folder and batch
 // extraction, the waveform check, searches by disc and match type, and full-data retrieval.
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/disc_ops.h"
 #include "engine/tag_for_track.h"

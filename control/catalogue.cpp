@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "idl/polt_control.h"
+
 namespace standin {
 
 namespace {
@@ -235,16 +237,16 @@ std::optional<LookupAnswer> Catalogue::LookupWaveform(const std::u16string& sign
     LookupAnswer answer;
     const std::vector<Hit>* hits = nullptr;
     if (near.size() == 1) {
-        answer.code = 3;
+        answer.code = POLT_LOOKUP_SINGLE;
         hits = &near;
     } else if (near.size() > 1) {
-        answer.code = 5;
+        answer.code = POLT_LOOKUP_EXACT_MULTI;
         hits = &near;
     } else if (fuzzy.size() == 1) {
-        answer.code = 3;
+        answer.code = POLT_LOOKUP_SINGLE;
         hits = &fuzzy;
     } else if (fuzzy.size() > 1) {
-        answer.code = 2;
+        answer.code = POLT_LOOKUP_FUZZY_MULTI;
         hits = &fuzzy;
     }
     if (hits != nullptr) {
@@ -274,9 +276,9 @@ LookupAnswer Catalogue::LookupText(const std::u16string& artist, const std::u16s
     }
     if (!albumHits.empty()) hits = std::move(albumHits);
     if (hits.size() == 1) {
-        answer.code = 3;
+        answer.code = POLT_LOOKUP_SINGLE;
     } else if (hits.size() > 1) {
-        answer.code = 2;
+        answer.code = POLT_LOOKUP_FUZZY_MULTI;
     }
     answer.discs = std::move(hits);
     return answer;

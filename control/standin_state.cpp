@@ -57,25 +57,19 @@ void State::ResetLocked() {
         failureCount_[m] = 0;
         gateClosed_[m] = false;
     }
-    if (takenDisc_ != nullptr) takenDisc_->Release();
-    if (takenDiscs_ != nullptr) takenDiscs_->Release();
-    takenDisc_ = nullptr;
-    takenDiscs_ = nullptr;
 }
 
 void State::Reset() {
-    IPoltDisc* disc = nullptr;
-    IPoltDiscs* discs = nullptr;
+    // The taken objects are released after the lock: their destructors report to this state.
+    platform::ComPtr<IPoltDisc> disc;
+    platform::ComPtr<IPoltDiscs> discs;
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        // Release the taken objects outside the lock: their destructors report to this state.
-        std::swap(disc, takenDisc_);
-        std::swap(discs, takenDiscs_);
+        disc = std::move(takenDisc_);
+        discs = std::move(takenDiscs_);
         ResetLocked();
     }
     changed_.notify_all();
-    if (disc != nullptr) disc->Release();
-    if (discs != nullptr) discs->Release();
 }
 
 LONG State::Option(LONG option) const {
@@ -195,8 +189,8 @@ bool OwnAndOnlyReference(IUnknown* object) {
 LONG State::ObjectsHeldOnlyByState() const {
     std::lock_guard<std::mutex> guard(mutex_);
     LONG count = 0;
-    if (takenDisc_ != nullptr && OwnAndOnlyReference<DiscObject>(takenDisc_)) ++count;
-    if (takenDiscs_ != nullptr && OwnAndOnlyReference<DiscsObject>(takenDiscs_)) {
+    if (takenDisc_ && OwnAndOnlyReference<DiscObject>(takenDisc_.Get())) ++count;
+    if (takenDiscs_ && OwnAndOnlyReference<DiscsObject>(takenDiscs_.Get())) {
         ++count;
         LONG size = 0;
         if (FAILED(takenDiscs_->get_Count(&size))) size = 0;
@@ -211,27 +205,18 @@ LONG State::ObjectsHeldOnlyByState() const {
 }
 
 void State::SetTaken(IPoltDisc* disc, IPoltDiscs* discs) {
-    if (disc != nullptr) disc->AddRef();
-    if (discs != nullptr) discs->AddRef();
-    IPoltDisc* oldDisc;
-    IPoltDiscs* oldDiscs;
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        oldDisc = takenDisc_;
-        oldDiscs = takenDiscs_;
-        takenDisc_ = disc;
-        takenDiscs_ = discs;
-    }
-    if (oldDisc != nullptr) oldDisc->Release();
-    if (oldDiscs != nullptr) oldDiscs->Release();
+    // Swapped in under the lock; the previous ones are released on return, after it.
+    platform::ComPtr<IPoltDisc> newDisc(disc);
+    platform::ComPtr<IPoltDiscs> newDiscs(discs);
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::swap(takenDisc_, newDisc);
+    std::swap(takenDiscs_, newDiscs);
 }
 
 void State::GetTaken(IPoltDisc** disc, IPoltDiscs** discs) {
     std::lock_guard<std::mutex> guard(mutex_);
-    *disc = takenDisc_;
-    *discs = takenDiscs_;
-    if (*disc != nullptr) (*disc)->AddRef();
-    if (*discs != nullptr) (*discs)->AddRef();
+    takenDisc_.CopyTo(disc);
+    takenDiscs_.CopyTo(discs);
 }
 
 }  // namespace standin

@@ -12,6 +12,7 @@
 
 #include "control/catalogue.h"
 #include "idl/polt_control_test.h"
+#include "platform/comptr.h"
 
 namespace standin {
 
@@ -101,8 +102,8 @@ private:
     HRESULT failure_[STANDIN_METHOD_COUNT] = {};
     LONG failureCount_[STANDIN_METHOD_COUNT] = {};
     bool gateClosed_[STANDIN_METHOD_COUNT] = {};
-    IPoltDisc* takenDisc_ = nullptr;
-    IPoltDiscs* takenDiscs_ = nullptr;
+    platform::ComPtr<IPoltDisc> takenDisc_;
+    platform::ComPtr<IPoltDiscs> takenDiscs_;
     std::atomic<LONG> live_[STANDIN_OBJECT_KIND_COUNT] = {};
 };
 

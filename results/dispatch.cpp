@@ -229,20 +229,34 @@ const DispatchTable kFileInfoListDispatch = {u"IPoltFileInfoList", &IID_IPoltFil
 
 // ---- IDispatch of the two classes -----------------------------------------------------------------
 
-HRESULT CPoltFileInfo::GetTypeInfoCount(UINT* pctinfo) {
+namespace {
+
+HRESULT OneTypeInfo(UINT* pctinfo) {
     if (!pctinfo) return E_POINTER;
     *pctinfo = 1;
     return S_OK;
 }
-HRESULT CPoltFileInfo::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
+
+HRESULT TableTypeInfo(const DispatchTable* table, UINT iTInfo, ITypeInfo** ppTInfo) {
     if (!ppTInfo) return E_POINTER;
     *ppTInfo = nullptr;
     if (iTInfo != 0) return DISP_E_BADINDEX;
-    return CreateDispatchTypeInfo(&kFileInfoDispatch, ppTInfo);
+    return CreateDispatchTypeInfo(table, ppTInfo);
+}
+
+HRESULT TableIDsOfNames(const DispatchTable* table, REFIID riid, LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) {
+    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    return DispatchGetIDsOfNames(table, rgszNames, cNames, rgDispId);
+}
+
+}  // namespace
+
+HRESULT CPoltFileInfo::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
+HRESULT CPoltFileInfo::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
+    return TableTypeInfo(&kFileInfoDispatch, iTInfo, ppTInfo);
 }
 HRESULT CPoltFileInfo::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchGetIDsOfNames(&kFileInfoDispatch, rgszNames, cNames, rgDispId);
+    return TableIDsOfNames(&kFileInfoDispatch, riid, rgszNames, cNames, rgDispId);
 }
 HRESULT CPoltFileInfo::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                               VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
@@ -250,20 +264,12 @@ HRESULT CPoltFileInfo::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD 
                           pDispParams, pVarResult, pExcepInfo, puArgErr);
 }
 
-HRESULT CPoltFileInfoList::GetTypeInfoCount(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 1;
-    return S_OK;
-}
+HRESULT CPoltFileInfoList::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
 HRESULT CPoltFileInfoList::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
-    if (!ppTInfo) return E_POINTER;
-    *ppTInfo = nullptr;
-    if (iTInfo != 0) return DISP_E_BADINDEX;
-    return CreateDispatchTypeInfo(&kFileInfoListDispatch, ppTInfo);
+    return TableTypeInfo(&kFileInfoListDispatch, iTInfo, ppTInfo);
 }
 HRESULT CPoltFileInfoList::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchGetIDsOfNames(&kFileInfoListDispatch, rgszNames, cNames, rgDispId);
+    return TableIDsOfNames(&kFileInfoListDispatch, riid, rgszNames, cNames, rgDispId);
 }
 HRESULT CPoltFileInfoList::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {

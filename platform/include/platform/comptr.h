@@ -90,9 +90,6 @@ public:
     HRESULT As(ComPtr<U>& out) const {
         return QueryInterface(out.ReleaseAndGetAddressOf());
     }
-    // COM identity: the two pointers answer the same IUnknown.
-    bool IsSameObject(IUnknown* other) const;
-
 private:
     T* p_ = nullptr;
 };
@@ -108,11 +105,6 @@ inline bool IsSameComObject(IUnknown* a, IUnknown* b) {
     if (ua) ua->Release();
     if (ub) ub->Release();
     return same;
-}
-
-template <class T>
-bool ComPtr<T>::IsSameObject(IUnknown* other) const {
-    return IsSameComObject(p_, other);
 }
 
 }  // namespace platform

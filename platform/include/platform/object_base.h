@@ -149,7 +149,6 @@ public:
         (void)label;
         mutex_.unlock();
     }
-    bool TryLock() { return mutex_.try_lock(); }
     // BasicLockable, for std::lock_guard / std::unique_lock.
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }

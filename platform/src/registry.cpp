@@ -471,16 +471,17 @@ LONG WriteOp(const std::function<LONG(Hive&, bool*)>& op) {
     return rc;
 }
 
-std::u16string FromAnsi(LPCSTR s) {
+// The ANSI code page gives one unit per byte; embedded zeros are kept.
+std::u16string FromAnsi(const char* s, size_t n) {
     std::u16string out;
-    if (!s) return out;
-    for (const char* p = s; *p; ++p) {
+    for (size_t i = 0; i < n; ++i) {
         char16_t c = 0;
-        MultiByteToWideChar(CP_ACP, 0, p, 1, &c, 1);
+        MultiByteToWideChar(CP_ACP, 0, s + i, 1, &c, 1);
         out.push_back(c);
     }
     return out;
 }
+std::u16string FromAnsi(LPCSTR s) { return s ? FromAnsi(s, std::strlen(s)) : std::u16string(); }
 
 }  // namespace
 
@@ -657,11 +658,7 @@ PLATFORM_API LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwT
     std::u16string name = FromAnsi(lpValueName);
     if (!IsText(dwType)) return SetValue(hKey, name, dwType, lpData, cbData);
     std::vector<BYTE> wide;
-    for (DWORD i = 0; i < cbData; ++i) {
-        char16_t c = 0;
-        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(lpData + i), 1, &c, 1);
-        PutUnit(wide, c);
-    }
+    for (char16_t c : FromAnsi(reinterpret_cast<const char*>(lpData), cbData)) PutUnit(wide, c);
     return SetValue(hKey, name, dwType, wide.data(), static_cast<DWORD>(wide.size()));
 }
 

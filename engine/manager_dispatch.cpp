@@ -2,6 +2,7 @@
 // and third interfaces are reached through the vtable only.
 #include "engine/manager.h"
 #include "idl/polt_control.h"
+#include "platform/comptr.h"
 #include "platform/typeinfo.h"
 
 namespace {
@@ -24,12 +25,10 @@ HRESULT VersionThunk(void* self, VARIANT*, VARIANT* result) {
 }
 
 HRESULT InitializeThunk(void* self, VARIANT* args, VARIANT*) {
-    IPoltControl* control = nullptr;
+    platform::ComPtr<IPoltControl> control;
     HRESULT hr = As(args[0], &control);
     if (FAILED(hr)) return hr;
-    hr = Self(self)->Initialize(control);
-    if (control) control->Release();
-    return hr;
+    return Self(self)->Initialize(control.Get());
 }
 
 HRESULT ShutdownThunk(void* self, VARIANT*, VARIANT*) { return Self(self)->Shutdown(); }
@@ -43,44 +42,40 @@ HRESULT CreateFingerprinterThunk(void* self, VARIANT* args, VARIANT* result) {
 }
 
 HRESULT LookupFileThunk(void* self, VARIANT* args, VARIANT* result) {
-    IPoltFonolixFingerprint* fp = nullptr;
-    IPoltTag* tag = nullptr;
+    platform::ComPtr<IPoltFonolixFingerprint> fp;
+    platform::ComPtr<IPoltTag> tag;
     HRESULT hr = As(args[0], &fp);
     if (SUCCEEDED(hr)) hr = As(args[2], &tag);
     LONG code = 0;
-    if (SUCCEEDED(hr)) hr = Self(self)->LookupFile(fp, args[1].bstrVal, tag, args[3].lVal, args[4].lVal, &code);
-    if (fp) fp->Release();
-    if (tag) tag->Release();
+    if (SUCCEEDED(hr))
+        hr = Self(self)->LookupFile(fp.Get(), args[1].bstrVal, tag.Get(), args[3].lVal, args[4].lVal, &code);
     result->vt = VT_I4;
     result->lVal = code;
     return hr;
 }
 
 HRESULT ResolveLookupThunk(void* self, VARIANT* args, VARIANT* result) {
-    IPoltDiscs* discs = nullptr;
-    IPoltTag* tag = nullptr;
+    platform::ComPtr<IPoltDiscs> discs;
+    platform::ComPtr<IPoltTag> tag;
     HRESULT hr = As(args[0], &discs);
     if (SUCCEEDED(hr)) hr = As(args[6], &tag);
     IPoltDiscLegacy* disc = nullptr;
     if (SUCCEEDED(hr))
-        hr = Self(self)->ResolveLookup(discs, args[1].lVal, args[2].lVal, args[3].lVal, args[4].lVal, args[5].bstrVal,
-                                       tag, args[7].lVal, &disc);
-    if (discs) discs->Release();
-    if (tag) tag->Release();
+        hr = Self(self)->ResolveLookup(discs.Get(), args[1].lVal, args[2].lVal, args[3].lVal, args[4].lVal,
+                                       args[5].bstrVal, tag.Get(), args[7].lVal, &disc);
     result->vt = VT_DISPATCH;
     result->pdispVal = disc;
     return hr;
 }
 
 HRESULT CompareTrackToFileThunk(void* self, VARIANT* args, VARIANT* result) {
-    IPoltTag* tag = nullptr;
-    IPoltDiscLegacy* disc = nullptr;
+    platform::ComPtr<IPoltTag> tag;
+    platform::ComPtr<IPoltDiscLegacy> disc;
     HRESULT hr = As(args[1], &tag);
     if (SUCCEEDED(hr)) hr = As(args[2], &disc);
     LONG score = 0;
-    if (SUCCEEDED(hr)) hr = Self(self)->CompareTrackToFile(args[0].bstrVal, tag, disc, args[3].lVal, &score);
-    if (tag) tag->Release();
-    if (disc) disc->Release();
+    if (SUCCEEDED(hr))
+        hr = Self(self)->CompareTrackToFile(args[0].bstrVal, tag.Get(), disc.Get(), args[3].lVal, &score);
     result->vt = VT_I4;
     result->lVal = score;
     return hr;

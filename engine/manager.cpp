@@ -29,9 +29,7 @@ void CPOLTFonolixManager::ReleaseComponentObjects() {
             q->Release();
         }
     };
-    drop(CurrentBatchList);
-    drop(CurrentFolderList);
-    drop(LibraryIDQueue);
+    library_.ReleaseAll();
     IPoltFonolixSettings* settings = nullptr;
     {
         std::lock_guard<std::mutex> guard(settingsLock_);
@@ -194,13 +192,9 @@ IPoltFonolixSettings* CPOLTFonolixManager::AcquireSettings() {
 }
 
 LONG CPOLTFonolixManager::GetLibraryIDBatchSize() {
-    IPoltFonolixSettings* settings = AcquireSettings();
-    if (!settings) return kDefaultLibraryIDBatchSize;
-    LONG size = kDefaultLibraryIDBatchSize;
-    // A host's own settings object may answer anything: a failure means no settings, values are clamped.
-    if (FAILED(settings->get_LibraryIDBatchSize(&size))) size = kDefaultLibraryIDBatchSize;
-    settings->Release();
-    return ClampLibraryIDBatchSize(size);
+    platform::ComPtr<IPoltFonolixSettings> settings;
+    settings.Attach(AcquireSettings());
+    return LibraryIDBatchSizeOf(settings.Get());
 }
 
 int CPOLTFonolixManager::GetWorkerThreadPriority() {
@@ -234,11 +228,3 @@ STDMETHODIMP CPOLTFonolixManager::CompareTrackToFile(BSTR, IPoltTag*, IPoltDiscL
 }
 STDMETHODIMP CPOLTFonolixManager::TrackID(IPoltFileInfo*, LONG, LONG*, IPoltFileInfoList**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::AlbumID(IPoltFileInfoList*, LONG, LONG*, IPoltFileInfoLists**) { return E_NOTIMPL; }
-STDMETHODIMP CPOLTFonolixManager::LibraryID(IPoltFileInfoList*, LONG) { return E_NOTIMPL; }
-STDMETHODIMP CPOLTFonolixManager::LibraryIDAdd(BSTR) { return E_NOTIMPL; }
-STDMETHODIMP CPOLTFonolixManager::LibraryIDAddFileInfo(IPoltFileInfo*) { return E_NOTIMPL; }
-STDMETHODIMP CPOLTFonolixManager::LibraryIDRemove(BSTR) { return E_NOTIMPL; }
-STDMETHODIMP CPOLTFonolixManager::LibraryIDStart(LONG) { return E_NOTIMPL; }
-STDMETHODIMP CPOLTFonolixManager::LibraryIDStop(LONG) { return E_NOTIMPL; }
-STDMETHODIMP CPOLTFonolixManager::LibraryIDClear() { return E_NOTIMPL; }
-STDMETHODIMP CPOLTFonolixManager::LibraryIDStatus(LONG*, LONG*) { return E_NOTIMPL; }

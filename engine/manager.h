@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/events.h"
+#include "engine/jobs/library_state.h"
 #include "idl/manager.h"
 #include "module/module_lock.h"
 #include "platform/comptr.h"
@@ -19,7 +20,8 @@ class CPoltFileInfoList;
 class Job;
 
 // The manager's worker threads, one handle field each.
-enum class WorkerKind { TrackID, AlbumID, LibraryID, Prefetch };
+// LibraryIDStop holds the latest stop thread; earlier ones are kept with the replaced handles.
+enum class WorkerKind { TrackID, AlbumID, LibraryID, Prefetch, LibraryIDStop };
 
 class CPOLTFonolixManager final : public IPOLTFonolixManager3, public ISupportErrorInfo, public IConnectionPointContainer {
 public:
@@ -106,14 +108,13 @@ public:
 
     // Flags and counters of the jobs; plain 32-bit values polled across threads.
     std::atomic<LONG> PrefetchStopRequest{0};
-    std::atomic<LONG> LibraryIDRunning{0};
-    std::atomic<LONG> LibraryIDStopRequest{0};
     HANDLE FingerprintMutex = nullptr;
     HANDLE TagMutex = nullptr;
-    std::atomic<LONG> FilesComplete{0}, FilesTotal{0}, FilesExact{0}, FilesFuzzy{0}, FilesNoMatch{0}, FilesError{0};
-    CPoltFileInfoList* LibraryIDQueue = nullptr;
-    CPoltFileInfoList* CurrentFolderList = nullptr;
-    CPoltFileInfoList* CurrentBatchList = nullptr;
+    // The LibraryID queue, folder and batch, the run's flags and counters.
+    LibraryIDState& Library() { return library_; }
+    // Asks a LibraryID run to stop and waits, pumping messages, until it has ended (no wait on the run's
+    // own thread). Always S_OK.
+    HRESULT WaitForLibraryIDStop();
 
 private:
     ~CPOLTFonolixManager();
@@ -122,11 +123,13 @@ private:
     struct ThreadSlot {
         HANDLE handle = nullptr;
         DWORD id = 0;
+        WorkerKind kind = WorkerKind::TrackID;
     };
     // Takes the slot's handle for closing; `wait` is false when the caller is that very thread.
     bool TakeThread(WorkerKind kind, ThreadSlot* taken);
 
     ManagerEvents events_;
+    LibraryIDState library_;
     std::atomic<LONG> refs_{0};
     std::mutex componentLock_;  // guards the swap of the two below against jobs copying them
     IPoltDiscMatcher* discMatcher_ = nullptr;
@@ -134,7 +137,7 @@ private:
     std::mutex settingsLock_;
     IPoltFonolixSettings* settings_ = nullptr;
     std::mutex threadLock_;
-    ThreadSlot threads_[4];
+    ThreadSlot threads_[5];
     std::vector<ThreadSlot> retired_;  // handles replaced while a wait was under way; still to close
     std::atomic<LONG> initialized_{0};
     bool counted_ = false;  // counted in the process-wide manager count

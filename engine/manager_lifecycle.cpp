@@ -94,10 +94,10 @@ STDMETHODIMP CPOLTFonolixManager::Initialize(IPoltControl* control) {
     PutSettings(settings);
     settings->Release();
 
-    CPoltFileInfoList* queue = nullptr;
+    platform::ComPtr<CPoltFileInfoList> queue;
     hr = CPoltFileInfoList::Create(&queue);
     if (FAILED(hr)) return hr;
-    if (auto* old = std::exchange(LibraryIDQueue, queue)) old->Release();
+    library_.SetQueue(std::move(queue));
 
     {
         std::lock_guard<std::mutex> guard(state.mutex);

@@ -15,6 +15,13 @@ inline constexpr LONG kMaxLibraryIDBatchSize = 100000;
 inline LONG ClampLibraryIDBatchSize(LONG size) {
     return std::clamp(size, kMinLibraryIDBatchSize, kMaxLibraryIDBatchSize);
 }
+// The batch size of a settings object, clamped; the default without settings or when the object fails to
+// answer (a host's own object may answer anything).
+inline LONG LibraryIDBatchSizeOf(IPoltFonolixSettings* settings) {
+    LONG size = kDefaultLibraryIDBatchSize;
+    if (settings && FAILED(settings->get_LibraryIDBatchSize(&size))) size = kDefaultLibraryIDBatchSize;
+    return ClampLibraryIDBatchSize(size);
+}
 
 class CPoltFonolixSettings final : public IPoltFonolixSettings, public ISupportErrorInfo {
 public:

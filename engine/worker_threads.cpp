@@ -68,7 +68,7 @@ HRESULT CPOLTFonolixManager::StartWorkerThread(WorkerKind kind, std::unique_ptr<
         std::lock_guard<std::mutex> guard(threadLock_);
         ThreadSlot& slot = threads_[static_cast<int>(kind)];
         if (slot.handle) retired_.push_back(slot);
-        slot = ThreadSlot{thread, id};
+        slot = ThreadSlot{thread, id, kind};
     }
     ResumeThread(thread);
     return S_OK;
@@ -110,10 +110,23 @@ void CPOLTFonolixManager::WaitForWorkerThreads() {
         LibraryIDStop(1);
         if (TakeThread(WorkerKind::LibraryID, &thread)) waitAndClose(thread);
     }
+    // Stop threads end when the run does. On the run's own thread (a handler of its events) they are
+    // still waiting for this very thread, so they are only closed here; each holds the manager itself.
+    const bool onRunThread = library_.runThread.load() == self;
+    auto closeStopThread = [onRunThread](const ThreadSlot& stop) {
+        if (!onRunThread) WaitWithMessagePump(stop.handle);
+        CloseHandle(stop.handle);
+    };
+    if (TakeThread(WorkerKind::LibraryIDStop, &thread)) closeStopThread(thread);
     std::vector<ThreadSlot> retired;
     {
         std::lock_guard<std::mutex> guard(threadLock_);
         retired.swap(retired_);
     }
-    for (const ThreadSlot& old : retired) waitAndClose(old);
+    for (const ThreadSlot& old : retired) {
+        if (old.kind == WorkerKind::LibraryIDStop)
+            closeStopThread(old);
+        else
+            waitAndClose(old);
+    }
 }

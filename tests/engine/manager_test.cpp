@@ -214,7 +214,7 @@ TEST_F(ManagerTest, SecondInitializeReplacesSettingsAndQueue) {
     manager->PutSettings(mine);
     Ref<CPoltFileInfo> queued;
     CPoltFileInfo::Create(&queued);
-    Impl(manager)->LibraryIDQueue->AddFileInfo(queued);
+    Impl(manager)->Library().Queue()->AddFileInfo(queued);
 
     // A null control changes nothing.
     EXPECT_EQ(manager->Initialize(nullptr), E_INVALIDARG);
@@ -233,14 +233,14 @@ TEST_F(ManagerTest, SecondInitializeReplacesSettingsAndQueue) {
     now->get_LibraryIDBatchSize(&batch);
     EXPECT_EQ(batch, 200);
     LONG queueLength = -1;
-    Impl(manager)->LibraryIDQueue->get_Count(&queueLength);
+    Impl(manager)->Library().Queue()->get_Count(&queueLength);
     EXPECT_EQ(queueLength, 0);
 
     manager->Shutdown();
     Ref<IPoltFonolixSettings> none;
     EXPECT_EQ(manager->GetSettings(&none), S_OK);
     EXPECT_EQ(none.p, nullptr);
-    EXPECT_EQ(Impl(manager)->LibraryIDQueue, nullptr);
+    EXPECT_FALSE(Impl(manager)->Library().Queue());
     EXPECT_EQ(Impl(manager)->DiscMatcher(), nullptr);
 }
 

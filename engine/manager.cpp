@@ -38,8 +38,22 @@ void CPOLTFonolixManager::ReleaseComponentObjects() {
         std::swap(settings, settings_);
     }
     if (settings) settings->Release();
-    drop(lookupLock_);
-    drop(discMatcher_);
+    IPoltLookupLock* lock = nullptr;
+    IPoltDiscMatcher* matcher = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(componentLock_);
+        std::swap(lock, lookupLock_);
+        std::swap(matcher, discMatcher_);
+    }
+    drop(lock);
+    drop(matcher);
+}
+
+void CPOLTFonolixManager::AcquireLookupObjects(platform::ComPtr<IPoltDiscMatcher>* matcher,
+                                               platform::ComPtr<IPoltLookupLock>* lock) {
+    std::lock_guard<std::mutex> guard(componentLock_);
+    *matcher = discMatcher_;
+    *lock = lookupLock_;
 }
 
 HRESULT CreateManagerObject(IUnknown* outer, REFIID riid, void** ppv) {

@@ -19,6 +19,7 @@
 #include "platform/threads.h"
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"
+#include "tests/engine/function_job.h"
 #include "tests/engine/stack_object.h"
 #include "tests/engine/standin.h"
 
@@ -507,7 +508,7 @@ TEST_F(ManagerTest, WorkerThreadsRunAtTheSettingsPriorityAndHoldTheManager) {
         manager->PutSettings(settings);
         WorkerProbe probe{Impl(manager), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
         const LONG locksBefore = ModuleLockCount();
-        ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, ProbeWorker, &probe), S_OK);
+        ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(Impl(manager), ProbeWorker, &probe)), S_OK);
         manager->Release();  // the thread keeps the manager alive
         EXPECT_EQ(ModuleLockCount(), locksBefore);
         SetEvent(probe.go);
@@ -523,8 +524,8 @@ TEST_F(ManagerTest, WorkerThreadsRunAtTheSettingsPriorityAndHoldTheManager) {
 TEST_F(ManagerTest, WaitForWorkerThreadsWaitsAndClosesEachHandleOnce) {
     Ref<IPOLTFonolixManager3> manager(NewManager());
     WorkerProbe probe{Impl(manager), CreateEventW(nullptr, TRUE, TRUE, nullptr)};
-    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, ProbeWorker, &probe), S_OK);
-    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::AlbumID, SleepBriefly, nullptr), S_OK);
+    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(Impl(manager), ProbeWorker, &probe)), S_OK);
+    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::AlbumID, MakeFunctionJob(Impl(manager), SleepBriefly, nullptr)), S_OK);
     Impl(manager)->WaitForWorkerThreads();
     EXPECT_TRUE(probe.waitedForItself);
     Impl(manager)->WaitForWorkerThreads();  // nothing left: returns at once
@@ -673,6 +674,39 @@ TEST_F(ManagerTest, CreateFingerprinterHandsOutANewFingerprinter) {
     Ref<IPoltFonolixFingerprint> fp;
     EXPECT_TRUE(FAILED(manager->GetFingerprintInternal(missing.s, &fp)));
     EXPECT_EQ(fp.p, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class ProbeJob final : public Job {
+public:
+    explicit ProbeJob(CPOLTFonolixManager* manager) : Job(manager) {}
+};
+
+TEST_F(ManagerTest, AJobHoldsTheLookupObjectsOfItsStartThroughAShutdown) {
+    Ref<IPOLTFonolixManager3> manager(NewManager());
+    HRESULT hr = S_OK;
+    EXPECT_EQ(MakeJob<ProbeJob>(&hr, Impl(manager)), nullptr);
+    EXPECT_EQ(hr, E_UNEXPECTED) << "no lookup service before Initialize";
+
+    Ref<IPoltControl> control(standin->NewControl());
+    ASSERT_EQ(manager->Initialize(control), S_OK);
+    std::unique_ptr<ProbeJob> job = MakeJob<ProbeJob>(&hr, Impl(manager));
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_NE(job->Lookup(), nullptr);
+    EXPECT_EQ(job->Lookup(), Impl(manager)->DiscMatcher());
+    EXPECT_NE(job->Settings(), nullptr);
+    EXPECT_FALSE(job->ShouldAbort(0));
+
+    ASSERT_EQ(manager->Shutdown(), S_OK);
+    EXPECT_EQ(Impl(manager)->DiscMatcher(), nullptr);
+    EXPECT_TRUE(job->ShouldAbort(0));
+    LONG code = 0;
+    Bstr name(u"x.wav");
+    // Still a live object: the job's own reference keeps it.
+    EXPECT_EQ(job->Lookup()->LookupText(name.s, nullptr, 0, &code), S_OK);
 }
 
 }  // namespace

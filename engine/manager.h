@@ -8,10 +8,10 @@
 #include <mutex>
 #include <vector>
 
+#include "component/module_lock.h"
 #include "engine/events.h"
 #include "engine/jobs/library_state.h"
 #include "idl/manager.h"
-#include "module/module_lock.h"
 #include "platform/comptr.h"
 
 struct IPoltDiscMatcher;

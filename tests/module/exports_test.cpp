@@ -19,6 +19,7 @@
 #include "idl/module_ids.h"
 #include "module/exports.h"
 #include "platform/registry.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -65,10 +66,7 @@ class ModuleExportsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // One file per process: the cases of this executable may run as parallel processes.
-        registryFile_ = ::testing::TempDir() + "module_exports_registry." + std::to_string(getpid());
-        std::remove(registryFile_.c_str());
-        std::remove((registryFile_ + ".lock").c_str());
-        setenv("PLATFORM_REGISTRY", registryFile_.c_str(), 1);
+        registry_ = new testutil::RegistryFixture::Registry();
         module_ = dlopen(MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, module_) << dlerror();
         getClassObject_ = Entry<PFN_DllGetClassObject>(module_, "DllGetClassObject");
@@ -77,16 +75,16 @@ protected:
     }
     static void TearDownTestSuite() {
         if (module_) dlclose(module_);
-        std::remove(registryFile_.c_str());
-        std::remove((registryFile_ + ".lock").c_str());
+        delete registry_;
+        registry_ = nullptr;
     }
-    static std::string registryFile_;
+    static testutil::RegistryFixture::Registry* registry_;
     static void* module_;
     static PFN_DllGetClassObject getClassObject_;
     static PFN_DllGetObject getObject_;
     static HRESULT (*canUnload_)();
 };
-std::string ModuleExportsTest::registryFile_;
+testutil::RegistryFixture::Registry* ModuleExportsTest::registry_ = nullptr;
 void* ModuleExportsTest::module_ = nullptr;
 PFN_DllGetClassObject ModuleExportsTest::getClassObject_ = nullptr;
 PFN_DllGetObject ModuleExportsTest::getObject_ = nullptr;

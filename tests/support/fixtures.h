@@ -62,6 +62,18 @@ private:
 
 // A test whose registry is a fresh file of its own (dir_/registry).
 class RegistryFixture : public ::testing::Test {
+public:
+    // The same for a scope that is not a test: a folder of its own holding the registry file.
+    class Registry {
+    public:
+        Registry() : variable_("PLATFORM_REGISTRY", dir_.File("registry")) {}
+        std::string Path() const { return dir_.File("registry"); }
+
+    private:
+        TempDir dir_{"polt_registry"};
+        ScopedEnv variable_;
+    };
+
 protected:
     void SetUp() override {
         path_ = dir_.File("registry");

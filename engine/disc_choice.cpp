@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/disc_text.h"
 #include "idl/manager.h"
 #include "idl/polt_control_disc.h"
+#include "matching/disc_text.h"
 #include "matching/string_helpers.h"
 #include "matching/text_distance.h"
 #include "platform/comptr.h"

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "engine/disc_choice.h"
-#include "engine/disc_text.h"
 #include "engine/manager.h"
+#include "foundation/memory.h"
+#include "matching/disc_text.h"
 #include "matching/text_distance.h"
 #include "tests/engine/standin.h"
 
@@ -273,6 +274,7 @@ TEST_F(DiscChoice, ArtistAndTitleOfAListByVote) {
 }
 
 TEST(MostCommonString, CountsSimilarTextsAndLeavesEmptyOnesOut) {
+    MemInit(nullptr, nullptr);  // the similarity test normalises through the memory layer
     struct Case {
         std::initializer_list<const char16_t*> texts;
         LONG expected;

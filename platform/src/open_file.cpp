@@ -1,0 +1,31 @@
+#include "platform/open_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+PLATFORM_API int OpenRegularFile(const char* path, int flags, unsigned mode) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = open(path, flags | O_NONBLOCK | O_NOCTTY, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        // A FIFO without a reader refuses a non-blocking write open with ENXIO: it is not a file either.
+        if (errno == ENXIO) errno = EACCES;
+        return -1;
+    }
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) {
+        int fl = fcntl(fd, F_GETFL);
+        if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    return fd;
+}

@@ -12,15 +12,12 @@ PLATFORM_API int OpenRegularFile(const char* path, int flags, unsigned mode) {
         return -1;
     }
     int fd = open(path, flags | O_NONBLOCK | O_NOCTTY, static_cast<mode_t>(mode));
-    if (fd < 0) {
-        // A FIFO without a reader refuses a non-blocking write open with ENXIO: it is not a file either.
-        if (errno == ENXIO) errno = EACCES;
-        return -1;
-    }
+    if (fd < 0) return -1;  // a FIFO without a reader refuses a non-blocking write open with ENXIO
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
         close(fd);
-        errno = EACCES;
+        errno = error;
         return -1;
     }
     if (!(flags & O_NONBLOCK)) {

@@ -293,9 +293,9 @@ TEST_F(Registry, RefusesWhatIsNotASmallRegularFileWithoutBlocking) {
         std::string path;
         LONG rc;
     } cases[] = {
-        {dir_.File("fifo"), ERROR_ACCESS_DENIED},
-        {"/dev/zero", ERROR_ACCESS_DENIED},
-        {dir_.Path(), ERROR_ACCESS_DENIED},
+        {dir_.File("fifo"), ERROR_CANTREAD},
+        {"/dev/zero", ERROR_CANTREAD},
+        {dir_.Path(), ERROR_CANTREAD},
         {dir_.File("big"), ERROR_FILE_TOO_LARGE},
     };
     for (const Case& c : cases) {

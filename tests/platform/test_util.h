@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/com.h"
+#include "tests/support/deadline.h"
 
 namespace testutil {
 
@@ -37,15 +38,7 @@ private:
     std::string path_;
 };
 
-// Ends the test process when a call that must not block is still running after the given seconds, so
-// a hang fails the test instead of stalling the run.
-class Deadline {
-public:
-    explicit Deadline(unsigned seconds) { alarm(seconds); }
-    ~Deadline() { alarm(0); }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
-};
+using test_support::Deadline;
 
 // Points PLATFORM_REGISTRY at a fresh file for the lifetime of the fixture.
 class RegistryFixture : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "platform/types.h"
 
 // open(2) of a UTF-8 path with the given flags and mode, made without blocking. What is not a
-// regular file is closed again and refused with errno EACCES, the way every caller already treats
-// an unreadable file. The descriptor returned blocks as usual; -1 with errno on failure.
+// regular file is closed again and refused: errno EISDIR for a folder, ENXIO for anything else (a
+// FIFO, a device, a socket), which callers treat as an unreadable file. The descriptor returned
+// blocks as usual; -1 with errno on failure.
 PLATFORM_API int OpenRegularFile(const char* path, int flags, unsigned mode);

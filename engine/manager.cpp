@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "engine/disc_ops.h"
-#include "engine/file_ext.h"
+#include "component/control_object.h"
+#include "component/disc_ops.h"
+#include "component/file_ext.h"
 #include "engine/settings.h"
 #include "fingerprint/fingerprinter.h"
 #include "idl/polt_control.h"
-#include "module/control_object.h"
 #include "platform/threads.h"
 #include "results/fileinfolist.h"
 

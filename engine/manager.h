@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
+#include "component/module_lock.h"
 #include "engine/events.h"
 #include "idl/manager.h"
-#include "module/module_lock.h"
 #include "platform/comptr.h"
 
 struct IPoltDiscMatcher;

@@ -1,8 +1,8 @@
 // Initialize and Shutdown, and the process-wide state they share with every other manager.
 #include <utility>
 
+#include "component/process_state.h"
 #include "engine/manager.h"
-#include "engine/process_state.h"
 #include "engine/settings.h"
 #include "idl/polt_control.h"
 #include "results/fileinfolist.h"

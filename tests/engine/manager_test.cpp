@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "component/module_lock.h"
+#include "component/process_state.h"
 #include "engine/errors.h"
 #include "engine/manager.h"
 #include "engine/options.h"
-#include "engine/process_state.h"
 #include "engine/settings.h"
 #include "module/exports.h"
-#include "module/module_lock.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
 #include "results/fileinfo.h"

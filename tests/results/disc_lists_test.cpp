@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/process_state.h"
+#include "component/process_state.h"
 #include "foundation/memory.h"
 #include "module/exports.h"
 #include "results/fileinfolist.h"

@@ -1,6 +1,6 @@
-#include "engine/disc_ops.h"
+#include "component/disc_ops.h"
 
-#include "engine/process_state.h"
+#include "component/process_state.h"
 #include "idl/polt_control.h"
 #include "platform/bstr.h"
 #include "platform/text.h"

@@ -1,4 +1,4 @@
-#include "engine/disc_text.h"
+#include "matching/disc_text.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/disc_text.h"
+#include "matching/disc_text.h"
 #include "idl/manager.h"
 #include "idl/polt_control_disc.h"
 #include "matching/string_helpers.h"

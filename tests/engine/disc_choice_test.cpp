@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/disc_choice.h"
-#include "engine/disc_text.h"
+#include "matching/disc_text.h"
 #include "engine/manager.h"
 #include "matching/text_distance.h"
 #include "tests/engine/standin.h"

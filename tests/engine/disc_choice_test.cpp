@@ -272,7 +272,7 @@ TEST_F(DiscChoice, ArtistAndTitleOfAListByVote) {
     EXPECT_EQ(title.View(), u"Morning Light");
 }
 
-TEST(MostCommonString, CountsSimilarTextsAndLeavesEmptyOnesOut) {
+TEST_F(DiscChoice, MostCommonStringCountsSimilarTextsAndLeavesEmptyOnesOut) {
     struct Case {
         std::initializer_list<const char16_t*> texts;
         LONG expected;

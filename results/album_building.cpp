@@ -2,8 +2,8 @@
 // exact-or-fuzzy decision from each file's waveform evidence.
 #include <map>
 
+#include "component/disc_ops.h"
 #include "idl/polt_control.h"
-#include "platform/text.h"
 #include "results/fileinfolists.h"
 #include "results/same_disc_cache.h"
 
@@ -36,17 +36,10 @@ bool SameName(const BStr& a, const BStr& b) {
     return VarBstrCmp(a.Get(), b.Get(), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
 }
 
-// The disc's "track_count"; a disc without one (or with no number in it) counts the tracks it holds.
+// The disc's "track_count"; a disc without one counts the tracks it holds.
 HRESULT AlbumTrackCount(IPoltDisc* disc, LONG* count) {
-    *count = 0;
-    BStr name(u"track_count");
-    BStr value;
-    disc->GetNamedValue(0, name.Get(), value.Out());
-    if (!value.Empty() && WcIsDigit(value.Get()[0])) {
-        *count = WcsToI(value.Get());
-        return S_OK;
-    }
-    return disc->get_TrackCount(count);
+    *count = NamedTrackCount(disc);
+    return *count > 0 ? S_OK : disc->get_TrackCount(count);
 }
 
 LONG ScoreOf(IPoltFileInfo* record, bool* readable) {

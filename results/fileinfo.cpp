@@ -3,10 +3,10 @@
 
 #include <new>
 
-#include "engine/waveform_candidates.h"
 #include "idl/fingerprint.h"
 #include "idl/polt_control.h"
 #include "results/com_util.h"
+#include "results/waveform_candidates.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 

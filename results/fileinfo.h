@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "component/module_lock.h"
 #include "idl/fileinfo.h"
 #include "idl/fileinfolist.h"
-#include "module/module_lock.h"
 #include "results/own_object.h"
 
 // Options word default: tag and fingerprint internally and from the host, one result per file.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/disc_ops.h"
+#include "component/disc_ops.h"
 #include "idl/fingerprint.h"
 #include "idl/polt_control.h"
 #include "matching/string_helpers.h"

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "component/module_lock.h"
 #include "idl/fileinfolist.h"
-#include "module/module_lock.h"
 #include "results/fileinfo.h"
 #include "results/own_object.h"
 

@@ -2,8 +2,8 @@
 // extraction, the waveform check, searches by disc and match type, and full-data retrieval.
 #include <cstdint>
 
-#include "engine/disc_ops.h"
-#include "engine/tag_for_track.h"
+#include "component/disc_ops.h"
+#include "component/tag_for_track.h"
 #include "idl/polt_control.h"
 #include "matching/string_helpers.h"
 #include "matching/text_distance.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "idl/fileinfolists.h"
-#include "module/module_lock.h"
+#include "component/module_lock.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
 #include "results/album_progress.h"

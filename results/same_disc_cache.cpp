@@ -1,6 +1,6 @@
 #include "results/same_disc_cache.h"
 
-#include "engine/disc_ops.h"
+#include "component/disc_ops.h"
 
 bool SameDiscCache::Same(IPoltDisc* a, IPoltDisc* b) {
     if (!a || !b) return IsSameDisc(a, b, 0);

@@ -1,18 +1,18 @@
 // The engine's shared free functions, against the stand-in component.
 #include <gtest/gtest.h>
 
-#include "engine/data_list_element.h"
-#include "engine/disc_ops.h"
-#include "engine/disc_text.h"
-#include "engine/file_ext.h"
-#include "engine/itunes_ids.h"
+#include "component/control_object.h"
+#include "component/data_list_element.h"
+#include "component/disc_ops.h"
+#include "component/file_ext.h"
+#include "component/itunes_ids.h"
+#include "component/tag_copy.h"
+#include "component/tag_for_track.h"
 #include "engine/manager.h"
-#include "engine/tag_copy.h"
-#include "engine/tag_for_track.h"
-#include "engine/waveform_candidates.h"
+#include "matching/disc_text.h"
 #include "results/fileinfo.h"
-#include "module/control_object.h"
 #include "results/fileinfolist.h"
+#include "results/waveform_candidates.h"
 #include "tests/engine/standin.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "module/control_object.h"
+#include "component/control_object.h"
 #include "module/exports.h"
 #include "platform/library.h"
 #include "platform/registry.h"

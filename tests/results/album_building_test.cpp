@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/results/album_groups.h"
-#include "tests/results/control_fixture.h"
+#include "tests/support/process_control.h"
 
 namespace standin_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "results/fileinfolists.h"
-#include "tests/control/standin_library.h"
+#include "tests/support/standin.h"
 
 struct CPoltFileInfoTestAccess {
     static void SetScore(CPoltFileInfo* r, LONG score) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "results/fileinfolist.h"
-#include "tests/results/control_fixture.h"
+#include "tests/support/process_control.h"
 
 struct CPoltFileInfoTestAccess {
     static void SetScore(CPoltFileInfo* r, LONG score) {

@@ -7,7 +7,7 @@
 
 #include "foundation/memory.h"
 #include "platform/typeinfo.h"
-#include "slot.h"
+#include "tests/support/slot.h"
 #include "tests/results/album_groups.h"
 
 namespace {

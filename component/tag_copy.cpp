@@ -1,4 +1,4 @@
-#include "engine/tag_copy.h"
+#include "component/tag_copy.h"
 
 #include "idl/polt_control_tag.h"
 

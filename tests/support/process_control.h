@@ -4,10 +4,10 @@
 
 #include <mutex>
 
-#include "engine/process_state.h"
+#include "component/process_state.h"
 #include "foundation/memory.h"
 #include "module/exports.h"
-#include "tests/control/standin_library.h"
+#include "tests/support/standin.h"
 
 namespace standin_test {
 

@@ -1,6 +1,6 @@
-#include "engine/data_list_element.h"
+#include "component/data_list_element.h"
 
-#include "engine/process_state.h"
+#include "component/process_state.h"
 #include "idl/polt_control.h"
 
 HRESULT GetDataListElementFromControl(LONG listId, LONG level, IPoltExtData* extData, IPoltDataListElement** element) {

@@ -1,9 +1,9 @@
-#include "engine/tag_for_track.h"
+#include "component/tag_for_track.h"
 
-#include "engine/file_ext.h"
-#include "engine/tag_copy.h"
+#include "component/control_object.h"
+#include "component/file_ext.h"
+#include "component/tag_copy.h"
 #include "idl/polt_control.h"
-#include "module/control_object.h"
 
 HRESULT MakeTagForDiscTrack(const BSTR& filename, IPoltDisc* disc, LONG track, IPoltTag** tag) {
     if (!disc || track == 0 || !tag) return E_INVALIDARG;

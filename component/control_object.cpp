@@ -1,6 +1,6 @@
-#include "module/control_object.h"
+#include "component/control_object.h"
 
-#include "module/module_state.h"
+#include "component/module_state.h"
 #include "platform/registry.h"
 
 HRESULT CreateControlObject(REFCLSID clsid, REFIID riid, void** ppv) {

@@ -1,11 +1,11 @@
-#include "engine/waveform_candidates.h"
+#include "results/waveform_candidates.h"
 
 #include <utility>
 
+#include "component/control_object.h"
 #include "idl/polt_control.h"
 #include "matching/pair_tally.h"
 #include "matching/string_helpers.h"
-#include "module/control_object.h"
 #include "platform/bstr.h"
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"

@@ -1,9 +1,9 @@
-#include "engine/itunes_ids.h"
+#include "component/itunes_ids.h"
 
 #include <climits>
 #include <string_view>
 
-#include "engine/file_ext.h"
+#include "component/file_ext.h"
 #include "idl/manager.h"
 #include "idl/polt_control_tag.h"
 #include "platform/bstr.h"

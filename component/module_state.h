@@ -3,11 +3,6 @@
 
 #include "platform/types.h"
 
-constexpr DWORD DLL_PROCESS_DETACH = 0;
-constexpr DWORD DLL_PROCESS_ATTACH = 1;
-constexpr DWORD DLL_THREAD_ATTACH = 2;
-constexpr DWORD DLL_THREAD_DETACH = 3;
-
 using ControlEntryPoint = HRESULT (*)(REFCLSID, REFIID, void**);
 
 struct ControlLibrary {
@@ -22,6 +17,4 @@ BOOL& COMFalloverDisabled();
 
 // The module's own instance handle (null when linked statically into a program).
 HINSTANCE ModuleInstance();
-
-// Load and unload of the module: memory layer on and off, class-factory cache released. TRUE always.
-BOOL DllMain(HINSTANCE instance, DWORD reason, void* reserved);
+void SetModuleInstance(HINSTANCE instance);

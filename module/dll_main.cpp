@@ -1,17 +1,12 @@
-#include "module/module_state.h"
+#include "module/dll_main.h"
 
+#include "component/module_state.h"
 #include "foundation/memory.h"
 #include "module/factory_cache.h"
 
-namespace {
-HINSTANCE g_instance = nullptr;
-}  // namespace
-
-HINSTANCE ModuleInstance() { return g_instance; }
-
 BOOL DllMain(HINSTANCE instance, DWORD reason, void*) {
     if (reason == DLL_PROCESS_ATTACH) {
-        g_instance = instance;
+        SetModuleInstance(instance);
         MemInit(nullptr, nullptr);
     } else if (reason == DLL_PROCESS_DETACH) {
         MemShutdown();

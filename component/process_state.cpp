@@ -1,4 +1,4 @@
-#include "engine/process_state.h"
+#include "component/process_state.h"
 
 #include "idl/polt_control.h"
 

@@ -1,4 +1,4 @@
-#include "engine/file_ext.h"
+#include "component/file_ext.h"
 
 #include "platform/text.h"
 

@@ -1,4 +1,4 @@
-#include "module/module_lock.h"
+#include "component/module_lock.h"
 
 namespace {
 // Constant-initialised and trivially destroyed: objects may outlive the module's other statics.

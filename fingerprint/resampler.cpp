@@ -1,5 +1,6 @@
 #include "fingerprint/resampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -34,41 +35,6 @@ std::vector<float> KaiserFilter(int factor, int half_width, int leading, int len
         h[leading + half_width + k] = static_cast<float>(v);
     }
     return h;
-}
-
-// Eight fixed lanes combined in a fixed order: the sum does not depend on the buffers' alignment (as
-// a compiler-chosen vector loop with its peeled head would) nor on the instruction set the clone
-// runs with, since each lane is the same sequence of single-precision products and sums.
-typedef float Float8 __attribute__((vector_size(32)));
-
-// The clone resolver runs during relocation, before ThreadSanitizer's runtime is up, and crashes
-// there; thread-checked builds take the portable clone only.
-#if defined(__SANITIZE_THREAD__)
-#define POLT_DOT_CLONES
-#else
-#define POLT_DOT_CLONES __attribute__((target_clones("avx", "default")))
-#endif
-
-POLT_DOT_CLONES float Dot(const float* a, const float* b, uint32_t n) {
-    Float8 acc = {0, 0, 0, 0, 0, 0, 0, 0};
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        Float8 x, y;
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        acc += x * y;
-    }
-    float tail = 0.0f;
-    for (; i < n; ++i) tail += a[i] * b[i];
-    return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7])) + tail;
-}
-
-// A window that straddles the history and the new input is gathered first, so that every output is
-// summed in the same order wherever the call boundaries fell.
-float DotSplit(const float* taps, const float* hist, uint32_t hist_n, const float* in, uint32_t P, float* window) {
-    std::memcpy(window, hist, hist_n * sizeof(float));
-    std::memcpy(window + hist_n, in, (P - hist_n) * sizeof(float));
-    return Dot(taps, window, P);
 }
 
 }  // namespace
@@ -146,6 +112,19 @@ Resampler* ResamplerCreate(double input_rate, double output_rate) {
         for (uint32_t ph = 0; ph < r->L; ++ph)
             for (uint32_t u = 0; u < r->P; ++u)
                 r->phase_taps[static_cast<size_t>(ph) * r->P + u] = r->filter[ph + static_cast<size_t>(r->P - 1 - u) * r->L];
+        if (r->L == 1 && r->T) {
+            r->terms = FirTermsBuild(r->phase_taps.data(), r->P, r->M);
+            r->scratch.assign(FirScratchSize(r->terms), 0.0f);
+        } else {
+            r->next_phase.resize(r->L);
+            r->advance.resize(r->L);
+            for (uint32_t ph = 0; ph < r->L; ++ph) {
+                uint64_t step = static_cast<uint64_t>(ph) + r->M;
+                r->next_phase[ph] = static_cast<uint32_t>(step % r->L);
+                r->advance[ph] = static_cast<uint32_t>(step / r->L);
+            }
+        }
+        r->path = SimdBest();
         r->history.assign(r->P, 0.0f);
         r->window.assign(r->P, 0.0f);
         ResamplerReset(r.get());
@@ -209,19 +188,62 @@ void ResamplerProcess(Resampler* r, const float* in, uint32_t n, float* out, uin
     uint64_t o = 0;                                                  // next window start in that sequence
     uint64_t last_end = 0;                                           // end of the last window made
     uint32_t k = 0, phase = r->phase;
+    const bool single = L == 1;
     while (k < room && o + P <= total) {
-        uint32_t step_acc = phase + M;
-        uint32_t fphase = step_acc % L;
-        const float* taps = r->phase_taps.data() + static_cast<size_t>(fphase) * P;
-        float y;
-        if (o >= h)
-            y = Dot(taps, src + (o - h), P);
-        else
-            y = DotSplit(taps, hist + o, static_cast<uint32_t>(h - o), src, P, r->window.data());
-        out[k++] = y;
-        last_end = o + P;
-        o += step_acc / L;
-        phase = fphase;
+        if (o < h) {  // the window straddles the history and the new input
+            std::memcpy(r->window.data(), hist + o, (h - o) * sizeof(float));
+            std::memcpy(r->window.data() + (h - o), src, (P - (h - o)) * sizeof(float));
+            last_end = o + P;
+            if (single) {
+                out[k++] = FirOne(r->terms, r->window.data());
+                o += M;
+            } else {
+                uint32_t next = r->next_phase[phase];
+                out[k++] = DotOne(r->phase_taps.data() + static_cast<size_t>(next) * P, r->window.data(), P);
+                o += r->advance[phase];
+                phase = next;
+            }
+            continue;
+        }
+        const float* base = src + (o - h);
+        if (single) {  // every window within the new input, in blocks
+            uint64_t count = std::min<uint64_t>(room - k, (total - o - P) / M + 1);
+            while (count) {
+                auto K = static_cast<uint32_t>(std::min<uint64_t>(count, kFirBlock));
+                FirBlock(r->path, r->terms, base, K, out + k, r->scratch.data());
+                k += K;
+                count -= K;
+                last_end = o + static_cast<uint64_t>(K - 1) * M + P;
+                o += static_cast<uint64_t>(K) * M;
+                base += static_cast<size_t>(K) * M;
+            }
+            continue;
+        }
+        // Four outputs at once where the input and the room hold them.
+        const float* taps[4];
+        const float* windows[4];
+        uint64_t starts[4];
+        uint32_t got = 0;
+        uint64_t next_o = o;
+        uint32_t ph = phase;
+        while (got < 4 && k + got < room && next_o + P <= total) {
+            uint32_t np = r->next_phase[ph];
+            taps[got] = r->phase_taps.data() + static_cast<size_t>(np) * P;
+            windows[got] = src + (next_o - h);
+            starts[got] = next_o;
+            next_o += r->advance[ph];
+            ph = np;
+            ++got;
+        }
+        if (got == 4) {
+            DotFour(r->path, taps, windows, P, out + k);
+        } else {
+            for (uint32_t g = 0; g < got; ++g) out[k + g] = DotOne(taps[g], windows[g], P);
+        }
+        k += got;
+        last_end = starts[got - 1] + P;
+        o = next_o;
+        phase = ph;
     }
     r->phase = phase;
     *made = k;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "fingerprint/fir_kernels.h"
+
 struct Ratio {
     int64_t numerator;
     int64_t denominator;
@@ -27,6 +29,11 @@ struct Resampler {
     uint32_t T = 0;                   // filter length
     std::vector<float> filter;        // T taps (padded to P x L)
     std::vector<float> phase_taps;    // per phase, the P taps reversed so a window is one dot product
+    std::vector<uint32_t> next_phase; // per phase: the phase of the output after it
+    std::vector<uint32_t> advance;    // per phase: how far the window start moves to that output
+    FirTerms terms;                   // L = 1: the one phase's taps, summed across outputs
+    std::vector<float> scratch;       // FirBlock's
+    SimdPath path = SimdPath::kPortable;
     uint32_t phase = 0;               // (j x M) mod L of the next output j
     std::vector<float> history;       // stream samples from the next output's window start
     uint32_t history_count = 0;

@@ -24,15 +24,59 @@ typedef float Float4 __attribute__((vector_size(16)));
 // stream (u mod stride) at k + u / stride, so W consecutive outputs' samples are one load.
 uint32_t StreamLength(const FirTerms& f) { return kFirBlock + (f.span - 1) / f.stride + 1; }
 
-void Deinterleave(const FirTerms& f, const float* x, uint32_t K, float* d) {
+// The common strides split eight groups at a time with shuffles.
+inline __attribute__((always_inline)) uint32_t SplitWide(const float* x, uint32_t M, uint32_t count, float* d,
+                                                         uint32_t len) {
+#ifdef POLT_X86
+    uint32_t i = 0;
+    if (M == 2) {
+        for (; i + 8 <= count; i += 8) {
+            Float8 a = POLT_LOAD(Float8, x + 2 * i), b = POLT_LOAD(Float8, x + 2 * i + 8);
+            Float8 s0 = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+            Float8 s1 = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+            POLT_STORE(d + i, s0);
+            POLT_STORE(d + len + i, s1);
+        }
+    } else if (M == 4) {
+        for (; i + 8 <= count; i += 8) {
+            const float* p = x + 4 * static_cast<size_t>(i);
+            Float8 a0 = POLT_LOAD(Float8, p), a1 = POLT_LOAD(Float8, p + 8);
+            Float8 a2 = POLT_LOAD(Float8, p + 16), a3 = POLT_LOAD(Float8, p + 24);
+            Float8 lo01 = __builtin_shufflevector(a0, a1, 0, 4, 8, 12, 1, 5, 9, 13);
+            Float8 lo23 = __builtin_shufflevector(a2, a3, 0, 4, 8, 12, 1, 5, 9, 13);
+            Float8 hi01 = __builtin_shufflevector(a0, a1, 2, 6, 10, 14, 3, 7, 11, 15);
+            Float8 hi23 = __builtin_shufflevector(a2, a3, 2, 6, 10, 14, 3, 7, 11, 15);
+            Float8 s0 = __builtin_shufflevector(lo01, lo23, 0, 1, 2, 3, 8, 9, 10, 11);
+            Float8 s1 = __builtin_shufflevector(lo01, lo23, 4, 5, 6, 7, 12, 13, 14, 15);
+            Float8 s2 = __builtin_shufflevector(hi01, hi23, 0, 1, 2, 3, 8, 9, 10, 11);
+            Float8 s3 = __builtin_shufflevector(hi01, hi23, 4, 5, 6, 7, 12, 13, 14, 15);
+            POLT_STORE(d + i, s0);
+            POLT_STORE(d + len + i, s1);
+            POLT_STORE(d + 2 * len + i, s2);
+            POLT_STORE(d + 3 * len + i, s3);
+        }
+    }
+    return i;
+#else
+    (void)x, (void)M, (void)count, (void)d, (void)len;
+    return 0;
+#endif
+}
+
+inline __attribute__((always_inline)) void Deinterleave(const FirTerms& f, const float* x, uint32_t K, float* d) {
     const uint32_t M = f.stride, len = StreamLength(f), need = K + (f.span - 1) / M;
     const uint64_t available = static_cast<uint64_t>(K - 1) * M + f.span;
+    // Groups whose every stream sample is in the input.
+    const uint32_t whole = static_cast<uint32_t>(std::min<uint64_t>(need, available / M));
+    const uint32_t done = SplitWide(x, M, whole, d, len);
     for (uint32_t q = 0; q < M; ++q) {
         float* s = d + static_cast<size_t>(q) * len;
-        for (uint32_t i = 0; i < need; ++i) {
-            uint64_t at = static_cast<uint64_t>(i) * M + q;
-            s[i] = at < available ? x[at] : 0.0f;
-        }
+        // Entries past the input are never read; zeros keep them defined.
+        const uint64_t have = q < available ? (available - q + M - 1) / M : 0;
+        const uint32_t copy = static_cast<uint32_t>(std::min<uint64_t>(need, have));
+        const float* from = x + q;
+        for (uint32_t i = done; i < copy; ++i) s[i] = from[static_cast<size_t>(i) * M];
+        std::fill(s + std::max(copy, done), s + need, 0.0f);
     }
 }
 

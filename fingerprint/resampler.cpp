@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -86,6 +87,60 @@ std::vector<float> DesignSincFilter(uint32_t L, uint32_t M) {
     return filter;
 }
 
+namespace {
+
+std::shared_ptr<const ResamplerDesign> MakeDesign(uint32_t L, uint32_t M) {
+    auto d = std::make_shared<ResamplerDesign>();
+    if (L == 1 && M == 4) {
+        d->filter = FixedFilter1To4();
+    } else if (L == 1 && M == 2) {
+        d->filter = FixedFilter1To2();
+    } else if (!(L == 1 && M == 1)) {
+        d->filter = DesignSincFilter(L, M);
+    }
+    d->T = static_cast<uint32_t>(d->filter.size());
+    d->P = (d->T + L - 1) / L;
+    d->filter.resize(static_cast<size_t>(d->P) * L, 0.0f);
+    d->phase_taps.resize(d->filter.size());
+    for (uint32_t ph = 0; ph < L; ++ph)
+        for (uint32_t u = 0; u < d->P; ++u)
+            d->phase_taps[static_cast<size_t>(ph) * d->P + u] = d->filter[ph + static_cast<size_t>(d->P - 1 - u) * L];
+    if (L == 1 && d->T) {
+        d->terms = FirTermsBuild(d->phase_taps.data(), d->P, M);
+    } else {
+        d->next_phase.resize(L);
+        d->advance.resize(L);
+        for (uint32_t ph = 0; ph < L; ++ph) {
+            uint64_t step = static_cast<uint64_t>(ph) + M;
+            d->next_phase[ph] = static_cast<uint32_t>(step % L);
+            d->advance[ph] = static_cast<uint32_t>(step / L);
+        }
+    }
+    return d;
+}
+
+// The designs of the last few ratios used; a stream keeps its own alive.
+std::shared_ptr<const ResamplerDesign> DesignFor(uint32_t L, uint32_t M) {
+    struct Entry {
+        uint32_t L, M;
+        std::shared_ptr<const ResamplerDesign> design;
+    };
+    static std::mutex lock;
+    static Entry cache[8];
+    static unsigned next = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const Entry& e : cache)
+            if (e.design && e.L == L && e.M == M) return e.design;
+    }
+    std::shared_ptr<const ResamplerDesign> d = MakeDesign(L, M);  // outside the lock: long filters take a while
+    std::lock_guard<std::mutex> hold(lock);
+    cache[next++ % 8] = Entry{L, M, d};
+    return d;
+}
+
+}  // namespace
+
 Resampler* ResamplerCreate(double input_rate, double output_rate) {
     if (!(input_rate > 0) || !(output_rate > 0)) return nullptr;
     double ratio = output_rate / input_rate;
@@ -98,35 +153,13 @@ Resampler* ResamplerCreate(double input_rate, double output_rate) {
         auto r = std::make_unique<Resampler>();
         r->L = static_cast<uint32_t>(lm.numerator);
         r->M = static_cast<uint32_t>(lm.denominator);
-        if (r->L == 1 && r->M == 4) {
-            r->filter = FixedFilter1To4();
-        } else if (r->L == 1 && r->M == 2) {
-            r->filter = FixedFilter1To2();
-        } else if (!(r->L == 1 && r->M == 1)) {
-            r->filter = DesignSincFilter(r->L, r->M);
-        }
-        r->T = static_cast<uint32_t>(r->filter.size());
-        r->P = (r->T + r->L - 1) / r->L;
-        r->filter.resize(static_cast<size_t>(r->P) * r->L, 0.0f);
-        r->phase_taps.resize(r->filter.size());
-        for (uint32_t ph = 0; ph < r->L; ++ph)
-            for (uint32_t u = 0; u < r->P; ++u)
-                r->phase_taps[static_cast<size_t>(ph) * r->P + u] = r->filter[ph + static_cast<size_t>(r->P - 1 - u) * r->L];
-        if (r->L == 1 && r->T) {
-            r->terms = FirTermsBuild(r->phase_taps.data(), r->P, r->M);
-            r->scratch.assign(FirScratchSize(r->terms), 0.0f);
-        } else {
-            r->next_phase.resize(r->L);
-            r->advance.resize(r->L);
-            for (uint32_t ph = 0; ph < r->L; ++ph) {
-                uint64_t step = static_cast<uint64_t>(ph) + r->M;
-                r->next_phase[ph] = static_cast<uint32_t>(step % r->L);
-                r->advance[ph] = static_cast<uint32_t>(step / r->L);
-            }
-        }
+        r->design = DesignFor(r->L, r->M);
+        r->T = r->design->T;
+        r->P = r->design->P;
+        if (r->L == 1 && r->T) r->scratch.assign(FirScratchSize(r->design->terms), 0.0f);
         r->path = SimdBest();
         r->history.assign(r->P, 0.0f);
-        r->window.assign(r->P, 0.0f);
+        r->window.assign(2 * static_cast<size_t>(r->P), 0.0f);
         ResamplerReset(r.get());
         return r.release();
     } catch (const std::bad_alloc&) {
@@ -189,18 +222,26 @@ void ResamplerProcess(Resampler* r, const float* in, uint32_t n, float* out, uin
     uint64_t last_end = 0;                                           // end of the last window made
     uint32_t k = 0, phase = r->phase;
     const bool single = L == 1;
+    const ResamplerDesign& d = *r->design;
     while (k < room && o + P <= total) {
-        if (o < h) {  // the window straddles the history and the new input
-            std::memcpy(r->window.data(), hist + o, (h - o) * sizeof(float));
-            std::memcpy(r->window.data() + (h - o), src, (P - (h - o)) * sizeof(float));
-            last_end = o + P;
+        if (o < h) {  // windows that straddle the history and the new input, gathered first
+            const uint32_t from_hist = static_cast<uint32_t>(h - o);
+            const uint32_t from_src = static_cast<uint32_t>(std::min<uint64_t>(P, total - h));
+            std::memcpy(r->window.data(), hist + o, from_hist * sizeof(float));
+            std::memcpy(r->window.data() + from_hist, src, from_src * sizeof(float));
             if (single) {
-                out[k++] = FirOne(r->terms, r->window.data());
-                o += M;
+                uint64_t count = std::min<uint64_t>({room - k, (from_hist + M - 1) / M, kFirBlock,
+                                                     (from_hist + from_src - P) / M + 1});
+                auto K = static_cast<uint32_t>(count);
+                FirBlock(r->path, d.terms, r->window.data(), K, out + k, r->scratch.data());
+                k += K;
+                last_end = o + static_cast<uint64_t>(K - 1) * M + P;
+                o += static_cast<uint64_t>(K) * M;
             } else {
-                uint32_t next = r->next_phase[phase];
-                out[k++] = DotOne(r->phase_taps.data() + static_cast<size_t>(next) * P, r->window.data(), P);
-                o += r->advance[phase];
+                uint32_t next = d.next_phase[phase];
+                out[k++] = DotOne(d.phase_taps.data() + static_cast<size_t>(next) * P, r->window.data(), P);
+                last_end = o + P;
+                o += d.advance[phase];
                 phase = next;
             }
             continue;
@@ -210,7 +251,7 @@ void ResamplerProcess(Resampler* r, const float* in, uint32_t n, float* out, uin
             uint64_t count = std::min<uint64_t>(room - k, (total - o - P) / M + 1);
             while (count) {
                 auto K = static_cast<uint32_t>(std::min<uint64_t>(count, kFirBlock));
-                FirBlock(r->path, r->terms, base, K, out + k, r->scratch.data());
+                FirBlock(r->path, d.terms, base, K, out + k, r->scratch.data());
                 k += K;
                 count -= K;
                 last_end = o + static_cast<uint64_t>(K - 1) * M + P;
@@ -227,11 +268,11 @@ void ResamplerProcess(Resampler* r, const float* in, uint32_t n, float* out, uin
         uint64_t next_o = o;
         uint32_t ph = phase;
         while (got < 4 && k + got < room && next_o + P <= total) {
-            uint32_t np = r->next_phase[ph];
-            taps[got] = r->phase_taps.data() + static_cast<size_t>(np) * P;
+            uint32_t np = d.next_phase[ph];
+            taps[got] = d.phase_taps.data() + static_cast<size_t>(np) * P;
             windows[got] = src + (next_o - h);
             starts[got] = next_o;
-            next_o += r->advance[ph];
+            next_o += d.advance[ph];
             ph = np;
             ++got;
         }

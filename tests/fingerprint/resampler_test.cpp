@@ -79,7 +79,7 @@ std::vector<double> Reference(const Resampler* r, const std::vector<float>& in, 
     for (size_t j = 0; j < outputs; ++j) {
         uint64_t phi = ((j + 1) * r->M) % r->L, w = j * r->M / r->L;
         double acc = 0;
-        for (uint32_t t = 0; t < r->P; ++t) acc += r->filter[phi + t * r->L] * s[w + r->P - 1 - t];
+        for (uint32_t t = 0; t < r->P; ++t) acc += r->design->filter[phi + t * r->L] * s[w + r->P - 1 - t];
         y.push_back(acc);
     }
     return y;

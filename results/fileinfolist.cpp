@@ -82,12 +82,14 @@ HRESULT CPoltFileInfoList::AppendEntry(IPoltFileInfo* info) {
         info->Release();
         return E_OUTOFMEMORY;
     }
+    Changed();
     return S_OK;
 }
 
 void CPoltFileInfoList::EraseEntry(size_t index) {
     VARIANT v = items_[index];
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    Changed();
     VariantClear(&v);
 }
 
@@ -114,6 +116,7 @@ HRESULT CPoltFileInfoList::InsertSorted(IPoltFileInfo* info, bool (*before)(cons
         info->Release();
         return E_OUTOFMEMORY;
     }
+    Changed();
     return S_OK;
 }
 
@@ -383,6 +386,7 @@ HRESULT CPoltFileInfoList::Clear() {
     Guard guard(lock_);
     std::deque<VARIANT> old;
     old.swap(items_);
+    Changed();
     for (VARIANT& v : old) VariantClear(&v);
     sortedByFolder_ = false;
     sortedByMetadata_ = false;
@@ -449,6 +453,7 @@ void CPoltFileInfoList::StableSort(Compare before) {
         std::swap(from, to);
     }
     std::copy(from->begin(), from->end(), items_.begin());
+    Changed();
 }
 
 HRESULT CPoltFileInfoList::SortItemsByTrackNum() {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -123,7 +124,8 @@ private:
     IUnknown* controlling_;
     ModuleLockHolder moduleLock_;
     std::recursive_mutex lock_;
-    std::vector<VARIANT> items_;
+    // A deque: LibraryID takes folders and batches record by record off the front of a long queue.
+    std::deque<VARIANT> items_;
     LONG listMatchCode_ = LIST_MATCH_NONE;
     LONG scoreCache_ = -1;
     uint64_t scoreStamp_ = 0;

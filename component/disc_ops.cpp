@@ -2,6 +2,8 @@
 
 #include "component/process_state.h"
 #include "idl/polt_control.h"
+#include "platform/bstr.h"
+#include "platform/text.h"
 
 bool IsSameDisc(IPoltDisc* a, IPoltDisc* b, LONG flags) {
     IPoltControl* control = AcquireProcessControl();
@@ -25,4 +27,12 @@ HRESULT IsFullDisc(IPoltDisc* disc, bool* full) {
     if (FAILED(hr)) return hr;
     *full = count >= 2;
     return S_OK;
+}
+
+LONG NamedTrackCount(IPoltDisc* disc) {
+    if (!disc) return 0;
+    const platform::BStr name(u"track_count");
+    platform::BStr value;
+    if (!name.Get() || FAILED(disc->GetNamedValue(0, name.Get(), value.Out())) || value.Empty()) return 0;
+    return WcsToI(value.Get());
 }

@@ -11,3 +11,7 @@ bool IsSameDisc(IPoltDisc* a, IPoltDisc* b, LONG flags);
 
 // `full` := the disc has two or more tracks. E_INVALIDARG for a null disc, E_POINTER for a null out.
 HRESULT IsFullDisc(IPoltDisc* disc, bool* full);
+
+// The decimal value of the disc's "track_count" named value: the track count of its album as the
+// service states it; 0 when the text is empty or cannot be read.
+LONG NamedTrackCount(IPoltDisc* disc);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/disc_ops.h"
+#include "component/disc_ops.h"
+#include "component/tag_for_track.h"
 #include "engine/jobs/job.h"
 #include "engine/manager.h"
-#include "engine/tag_for_track.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
 

@@ -1,10 +1,10 @@
 #include "engine/jobs/result_building.h"
 
-#include "engine/disc_ops.h"
+#include "component/disc_ops.h"
+#include "component/tag_for_track.h"
 #include "engine/jobs/disc_operations.h"
 #include "engine/jobs/job.h"
 #include "engine/manager.h"
-#include "engine/tag_for_track.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
 #include "results/fileinfo.h"

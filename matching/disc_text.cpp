@@ -55,3 +55,20 @@ bool IsDiscTextInFilename(const OLECHAR* shortPath, IPoltDisc* disc) {
     const bool artistFound = Contains(path, artist) || (!trackArtist.Empty() && Contains(path, trackArtist));
     return artistFound && Contains(path, album) && Contains(path, title);
 }
+
+bool IsDiscNameInFilename(const OLECHAR* shortPath, IPoltDisc* disc) {
+    if (!shortPath || !disc) return false;
+    platform::BStr album;
+    if (FAILED(disc->get_Title(album.Out())) || album.Empty()) return false;
+    platform::BStr path(shortPath);
+    if (!path.Get()) return false;
+    Normalize(path);
+    Normalize(album);
+    return !album.Empty() && Contains(path, album);
+}
+
+void ReplaceSeparatorsWithSpaces(BSTR text) {
+    if (!text) return;
+    for (UINT i = 0, n = SysStringLen(text); i < n && text[i]; ++i)
+        if (text[i] == u'_' || text[i] == u'-') text[i] = u' ';
+}

@@ -12,3 +12,8 @@ bool IsTagTextComplete(IPoltTag* tag);
 // True when the normalised short path contains the disc's artist (or its track 1 artist), its album
 // title and its track 1 title. Any failed read of the disc texts gives false.
 bool IsDiscTextInFilename(const OLECHAR* shortPath, IPoltDisc* disc);
+
+// True when the disc's album title is non-empty and the normalised short path contains it.
+bool IsDiscNameInFilename(const OLECHAR* shortPath, IPoltDisc* disc);
+// Replaces every "_" and "-" of the text by a blank, up to its length or its first zero.
+void ReplaceSeparatorsWithSpaces(BSTR text);

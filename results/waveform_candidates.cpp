@@ -74,9 +74,14 @@ HRESULT BuildWaveformResultInfos(IPoltFileInfoList* wfList, IPoltFileInfoList** 
         platform::BStr artist, title;
         const bool readable = ReadRecording(disc, artist, title);
         disc->Release();
-        if (!readable) continue;
-        hr = tally.Add(artist.Get() ? artist.Get() : u"", title.Get() ? title.Get() : u"");
-        if (FAILED(hr)) return hr;
+        // A recording without artist or title names no candidate; one bad disc must not end the vote.
+        if (!readable || artist.Empty() || title.Empty()) continue;
+        hr = tally.Add(artist.Get(), title.Get());
+        if (SUCCEEDED(hr)) continue;
+        // A full tally keeps the pairs counted so far instead of losing them all.
+        LONG tallied = 0;
+        if (SUCCEEDED(tally.GetCount(&tallied)) && tallied >= CPairTally::kMaxEntries) break;
+        return hr;
     }
     LONG pairs = 0;
     hr = tally.GetCount(&pairs);

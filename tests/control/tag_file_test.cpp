@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/control/standin_library.h"
+#include "tests/support/standin.h"
 
 namespace standin_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/threads.h"
 #include "results/fileinfo.h"
 #include "tests/engine/function_job.h"
-#include "tests/engine/stack_object.h"
+#include "tests/support/com_objects.h"
 #include "tests/engine/standin.h"
 
 namespace {

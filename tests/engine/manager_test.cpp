@@ -20,26 +20,15 @@
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"
 #include "tests/engine/function_job.h"
-#include "tests/engine/stack_object.h"
 #include "tests/engine/standin.h"
+#include "tests/support/com_objects.h"
+#include "tests/support/slot.h"
 
 namespace {
 
-// Slot of a virtual member function: under the Itanium ABI its pointer holds 1 + the vtable offset.
-template <class F>
-size_t SlotOf(F f) {
-    struct {
-        uintptr_t ptr;
-        ptrdiff_t adj;
-    } raw;
-    static_assert(sizeof(f) == sizeof(raw));
-    std::memcpy(&raw, &f, sizeof(raw));
-    return (raw.ptr - 1) / sizeof(void*);
-}
-
 TEST(ManagerSlots, EveryMethodIsAtItsSlot) {
     using M = IPOLTFonolixManager3;
-    const size_t slots[] = {
+    const std::ptrdiff_t slots[] = {
         SlotOf(&M::get_Version),           SlotOf(&M::Initialize),         SlotOf(&M::Shutdown),
         SlotOf(&M::CreateFingerprinter),   SlotOf(&M::LookupFile),         SlotOf(&M::ResolveLookup),
         SlotOf(&M::CompareTrackToFile),    SlotOf(&M::TrackID),            SlotOf(&M::AlbumID),
@@ -49,13 +38,13 @@ TEST(ManagerSlots, EveryMethodIsAtItsSlot) {
         SlotOf(&M::LibraryIDStatus),       SlotOf(&M::GetFullDisc),        SlotOf(&M::GetSettings),
         SlotOf(&M::PutSettings),
     };
-    for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); ++i) EXPECT_EQ(slots[i], 7 + i) << "method " << i;
+    for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); ++i) EXPECT_EQ(slots[i], static_cast<std::ptrdiff_t>(7 + i)) << "method " << i;
 
     using S = IPoltFonolixSettings;
-    EXPECT_EQ(SlotOf(&S::get_ThreadPriority), 7u);
-    EXPECT_EQ(SlotOf(&S::put_ThreadPriority), 8u);
-    EXPECT_EQ(SlotOf(&S::get_LibraryIDBatchSize), 9u);
-    EXPECT_EQ(SlotOf(&S::put_LibraryIDBatchSize), 10u);
+    EXPECT_EQ(SlotOf(&S::get_ThreadPriority), 7);
+    EXPECT_EQ(SlotOf(&S::put_ThreadPriority), 8);
+    EXPECT_EQ(SlotOf(&S::get_LibraryIDBatchSize), 9);
+    EXPECT_EQ(SlotOf(&S::put_LibraryIDBatchSize), 10);
 }
 
 class ManagerTest : public ::testing::Test {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/riff.h"
-#include "test_util.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "foundation/memory.h"
 #include "module/exports.h"
 #include "results/fileinfolist.h"
-#include "tests/control/standin_library.h"
+#include "tests/support/standin.h"
 
 struct CPoltFileInfoTestAccess {
     static void SetScore(CPoltFileInfo* r, LONG score) {

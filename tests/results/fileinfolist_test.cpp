@@ -10,7 +10,7 @@
 #include "foundation/memory.h"
 #include "idl/fileinfolists.h"
 #include "results/fileinfolist.h"
-#include "slot.h"
+#include "tests/support/slot.h"
 
 struct CPoltFileInfoTestAccess {
     static void SetScore(CPoltFileInfo* r, LONG score) {

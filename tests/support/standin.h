@@ -1,5 +1,5 @@
-// Loads the stand-in component the way the module does (dlopen and its exported entry points) and
-// gives tests its objects and its test interface over a small catalogue.
+// Test support: the stand-in component, loaded once per process the way the module loads it (dlopen and
+// its exported entry points); its objects, and a fixture with its test interface over a small catalogue.
 #pragma once
 
 #include <dlfcn.h>
@@ -14,7 +14,7 @@
 #include "platform/bstr.h"
 #include "platform/comptr.h"
 #include "platform/text.h"
-#include "tests/sibling_path.h"
+#include "tests/support/sibling_path.h"
 
 namespace standin_test {
 

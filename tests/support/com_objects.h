@@ -1,4 +1,6 @@
-// Test support: a COM object of a test's own making (an event sink, a host's settings or fingerprint)
+// Test support: COM objects of a test's own making.
+//
+// StackObject: a COM object of a test's own making (an event sink, a host's settings or fingerprint)
 // that lives on the stack. It counts its references without ever deleting itself, so a test can check
 // the count afterwards; it answers IUnknown and the interfaces in `answers` with the one pointer, and
 // its IDispatch methods fail unless the test's class overrides them (a sink overrides Invoke).
@@ -37,3 +39,12 @@ public:
     std::vector<IID> answers;  // besides IUnknown; set before the object is handed out
     std::atomic<ULONG> refs{1};
 };
+
+namespace testutil {
+
+// A plain IDispatch that only counts its references.
+struct CountingObject : StackObject<IDispatch> {
+    CountingObject() : StackObject({IID_IDispatch}) {}
+};
+
+}  // namespace testutil

@@ -4,6 +4,9 @@
 
 #include "engine/manager.h"
 
+// Out of line: files that use jobs need not see the manager's class.
+Job::Job(CPOLTFonolixManager* manager) : manager_(manager) {}
+
 Job::~Job() = default;
 
 HRESULT Job::Init() {

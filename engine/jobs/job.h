@@ -38,7 +38,7 @@ public:
     HRESULT Init();
 
 protected:
-    explicit Job(CPOLTFonolixManager* manager) : manager_(manager) {}
+    explicit Job(CPOLTFonolixManager* manager);
 
 private:
     platform::ComPtr<CPOLTFonolixManager> manager_;

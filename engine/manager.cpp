@@ -237,7 +237,6 @@ STDMETHODIMP CPOLTFonolixManager::ResolveLookup(IPoltDiscs*, LONG, LONG, LONG, L
 STDMETHODIMP CPOLTFonolixManager::CompareTrackToFile(BSTR, IPoltTag*, IPoltDiscLegacy*, LONG, LONG*) {
     return E_NOTIMPL;
 }
-STDMETHODIMP CPOLTFonolixManager::TrackID(IPoltFileInfo*, LONG, LONG*, IPoltFileInfoList**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::AlbumID(IPoltFileInfoList*, LONG, LONG*, IPoltFileInfoLists**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryID(IPoltFileInfoList*, LONG) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryIDAdd(BSTR) { return E_NOTIMPL; }

@@ -108,8 +108,10 @@ public:
 
     // Flags and counters of the jobs; plain 32-bit values polled across threads.
     std::atomic<LONG> PrefetchStopRequest{0};
-    HANDLE FingerprintMutex = nullptr;
-    HANDLE TagMutex = nullptr;
+    // Serialise fingerprint and tag acquisition per record between a job and a prefetch thread; made
+    // with the manager and closed with it (never swapped while it lives).
+    HANDLE const FingerprintMutex;
+    HANDLE const TagMutex;
     // The LibraryID queue, folder and batch, the run's flags and counters.
     LibraryIDState& Library() { return library_; }
     // Asks a LibraryID run to stop and waits, pumping messages, until it has ended (no wait on the run's

@@ -2,7 +2,7 @@
 // and its status. The run itself is a LibraryJob.
 #include <memory>
 
-#include "engine/jobs/library_cores.h"
+#include "engine/jobs/acquisition.h"
 #include "engine/jobs/library_job.h"
 #include "engine/jobs/library_state.h"
 #include "engine/manager.h"
@@ -101,7 +101,8 @@ STDMETHODIMP CPOLTFonolixManager::LibraryIDAddFileInfo(IPoltFileInfo* pInfo) {
         std::unique_ptr<CallJob> job = MakeJob<CallJob>(&jobHr, this);
         LONG options = kDefaultFonolixOptions;
         queue->get_Options(&options);
-        tagRead = job && SUCCEEDED(EnsureTag(*job, pInfo, options, 0, 0));
+        CPoltFileInfo* own = AsOwnFileInfo(pInfo);
+        tagRead = job && own && SUCCEEDED(EnsureTag(*job, own, options));
     }
 
     ListLockHold queueHold(queue.Get());

@@ -1,8 +1,10 @@
 #include "engine/jobs/library_job.h"
 
 #include "engine/events.h"
+#include "engine/jobs/acquisition.h"
 #include "engine/jobs/library_cores.h"
 #include "engine/jobs/library_state.h"
+#include "engine/jobs/trackid_job.h"
 #include "engine/manager.h"
 #include "engine/settings.h"
 #include "platform/threads.h"
@@ -134,7 +136,7 @@ HRESULT LibraryJob::ProcessFolderBatches() {
         // Tags first, so that the batches cut from the sorted folder keep albums together.
         for (LONG k = 1; k <= n; ++k) {
             ComPtr<IPoltFileInfo> file;
-            if (SUCCEEDED(folder->GetFileInfo(k, &file)) && file) EnsureTag(*this, file.Get(), options_, k, n);
+            if (SUCCEEDED(folder->GetFileInfo(k, &file)) && file) EnsureTag(*this, AsOwnFileInfo(file.Get()), options_);
         }
         folder->SortItemsByMetadata();
     }

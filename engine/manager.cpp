@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "engine/disc_ops.h"
-#include "engine/file_ext.h"
+#include "component/control_object.h"
+#include "component/disc_ops.h"
+#include "component/file_ext.h"
 #include "engine/settings.h"
 #include "fingerprint/fingerprinter.h"
 #include "idl/polt_control.h"
-#include "module/control_object.h"
 #include "platform/threads.h"
 #include "results/fileinfolist.h"
 
@@ -38,8 +38,22 @@ void CPOLTFonolixManager::ReleaseComponentObjects() {
         std::swap(settings, settings_);
     }
     if (settings) settings->Release();
-    drop(lookupLock_);
-    drop(discMatcher_);
+    IPoltLookupLock* lock = nullptr;
+    IPoltDiscMatcher* matcher = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(componentLock_);
+        std::swap(lock, lookupLock_);
+        std::swap(matcher, discMatcher_);
+    }
+    drop(lock);
+    drop(matcher);
+}
+
+void CPOLTFonolixManager::AcquireLookupObjects(platform::ComPtr<IPoltDiscMatcher>* matcher,
+                                               platform::ComPtr<IPoltLookupLock>* lock) {
+    std::lock_guard<std::mutex> guard(componentLock_);
+    *matcher = discMatcher_;
+    *lock = lookupLock_;
 }
 
 HRESULT CreateManagerObject(IUnknown* outer, REFIID riid, void** ppv) {
@@ -209,13 +223,6 @@ int CPOLTFonolixManager::GetWorkerThreadPriority() {
 // ---- Operations of the identification jobs (not offered yet) -----------------------------------------
 
 STDMETHODIMP CPOLTFonolixManager::LookupFile(IPoltFonolixFingerprint*, BSTR, IPoltTag*, LONG, LONG, LONG*) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CPOLTFonolixManager::ResolveLookup(IPoltDiscs*, LONG, LONG, LONG, LONG, BSTR, IPoltTag*, LONG,
-                                                IPoltDiscLegacy**) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CPOLTFonolixManager::CompareTrackToFile(BSTR, IPoltTag*, IPoltDiscLegacy*, LONG, LONG*) {
     return E_NOTIMPL;
 }
 STDMETHODIMP CPOLTFonolixManager::TrackID(IPoltFileInfo*, LONG, LONG*, IPoltFileInfoList**) { return E_NOTIMPL; }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/disc_ops.h"
+#include "component/disc_ops.h"
 #include "idl/fingerprint.h"
 #include "idl/polt_control.h"
 #include "matching/string_helpers.h"
@@ -82,12 +82,14 @@ HRESULT CPoltFileInfoList::AppendEntry(IPoltFileInfo* info) {
         info->Release();
         return E_OUTOFMEMORY;
     }
+    Changed();
     return S_OK;
 }
 
 void CPoltFileInfoList::EraseEntry(size_t index) {
     VARIANT v = items_[index];
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    Changed();
     VariantClear(&v);
 }
 
@@ -110,6 +112,7 @@ HRESULT CPoltFileInfoList::InsertSorted(IPoltFileInfo* info, bool (*before)(cons
         info->Release();
         return E_OUTOFMEMORY;
     }
+    Changed();
     return S_OK;
 }
 
@@ -379,6 +382,7 @@ HRESULT CPoltFileInfoList::Clear() {
     Guard guard(lock_);
     std::vector<VARIANT> old;
     old.swap(items_);
+    Changed();
     for (VARIANT& v : old) VariantClear(&v);
     sortedByFolder_ = false;
     sortedByMetadata_ = false;
@@ -444,6 +448,7 @@ void CPoltFileInfoList::StableSort(Compare before) {
         std::swap(from, to);
     }
     if (from != &items_) items_.swap(buffer);
+    Changed();
 }
 
 HRESULT CPoltFileInfoList::SortItemsByTrackNum() {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/control/standin_library.h"
 #include "tests/support/fail_alloc.h"
+#include "tests/support/standin.h"
 
 namespace standin_test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/registry.h"
 #include "tests/support/fail_alloc.h"
-#include "test_util.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 

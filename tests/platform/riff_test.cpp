@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/riff.h"
-#include "test_util.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 

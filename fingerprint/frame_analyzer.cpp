@@ -157,7 +157,6 @@ FrameAnalyzer* FrameAnalyzerCreate(const FpConfig* config) {
         if (a->hist_bins) {
             a->histogram.assign(a->hist_bins, 0);
             a->cdf.assign(a->hist_bins, 0.0f);
-            a->sample_bins.assign(a->frame_size, 0);
         }
         a->vector.assign(static_cast<size_t>(a->bands) * 2, 0);
         a->record_energy.assign(a->bands, 0.0f);
@@ -209,22 +208,29 @@ void FrameAnalyzerEqualise(FrameAnalyzer* a, const float* first, uint32_t first_
             mn = std::min(mn, x);
             mx = std::max(mx, x);
         }
-    uint32_t* sample_bins = a->sample_bins.data();
+    // Each sample's bin waits in the output's own room (its bits) until the bins are mapped.
+    static_assert(sizeof(float) == sizeof(uint32_t));
     if (mx != mn) {
         const float scale = static_cast<float>(bins - 1) / (mx - mn), top = static_cast<float>(bins - 1);
-        uint32_t* dst = sample_bins;
+        float* dst = out;
         for (int p = 0; p < 2; ++p) {
             const float* x = piece[p];
             for (uint32_t i = 0; i < piece_len[p]; ++i) {
                 float v = (x[i] - mn) * scale;
-                dst[i] = v > 0 ? static_cast<uint32_t>(std::min(v, top)) : 0;
+                uint32_t bin = v > 0 ? static_cast<uint32_t>(std::min(v, top)) : 0;
+                std::memcpy(dst + i, &bin, sizeof bin);
             }
             dst += piece_len[p];
         }
     } else {
-        std::fill(sample_bins, sample_bins + n, 0u);
+        std::memset(out, 0, n * sizeof(float));  // bin 0
     }
-    for (uint32_t i = 0; i < n; ++i) ++count[sample_bins[i]];
+    auto bin_at = [out](uint32_t i) {
+        uint32_t bin;
+        std::memcpy(&bin, out + i, sizeof bin);
+        return bin;
+    };
+    for (uint32_t i = 0; i < n; ++i) ++count[bin_at(i)];
     const float total = static_cast<float>(size);
     cdf[0] = static_cast<float>(count[0]) / total;
     for (uint32_t b = 1; b < bins; ++b) cdf[b] = cdf[b - 1] + static_cast<float>(count[b]) / total;
@@ -232,7 +238,7 @@ void FrameAnalyzerEqualise(FrameAnalyzer* a, const float* first, uint32_t first_
     for (uint32_t b = 0; b < bins; ++b) mean += cdf[b] * static_cast<float>(count[b]);
     mean /= total;
     for (uint32_t b = 0; b < bins; ++b) cdf[b] -= mean;
-    for (uint32_t i = 0; i < n; ++i) out[i] = cdf[sample_bins[i]];
+    for (uint32_t i = 0; i < n; ++i) out[i] = cdf[bin_at(i)];
     std::fill(out + n, out + size, 0.0f);
 }
 

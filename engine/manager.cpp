@@ -230,13 +230,6 @@ int CPOLTFonolixManager::GetWorkerThreadPriority() {
 STDMETHODIMP CPOLTFonolixManager::LookupFile(IPoltFonolixFingerprint*, BSTR, IPoltTag*, LONG, LONG, LONG*) {
     return E_NOTIMPL;
 }
-STDMETHODIMP CPOLTFonolixManager::ResolveLookup(IPoltDiscs*, LONG, LONG, LONG, LONG, BSTR, IPoltTag*, LONG,
-                                                IPoltDiscLegacy**) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CPOLTFonolixManager::CompareTrackToFile(BSTR, IPoltTag*, IPoltDiscLegacy*, LONG, LONG*) {
-    return E_NOTIMPL;
-}
 STDMETHODIMP CPOLTFonolixManager::AlbumID(IPoltFileInfoList*, LONG, LONG*, IPoltFileInfoLists**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryID(IPoltFileInfoList*, LONG) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryIDAdd(BSTR) { return E_NOTIMPL; }

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "engine/disc_choice.h"
-#include "matching/disc_text.h"
 #include "engine/manager.h"
+#include "foundation/memory.h"
+#include "matching/disc_text.h"
 #include "matching/text_distance.h"
 #include "tests/engine/standin.h"
 
@@ -272,7 +273,7 @@ TEST_F(DiscChoice, ArtistAndTitleOfAListByVote) {
     EXPECT_EQ(title.View(), u"Morning Light");
 }
 
-TEST(MostCommonString, CountsSimilarTextsAndLeavesEmptyOnesOut) {
+TEST_F(DiscChoice, MostCommonStringCountsSimilarTextsAndLeavesEmptyOnesOut) {
     struct Case {
         std::initializer_list<const char16_t*> texts;
         LONG expected;

@@ -147,6 +147,21 @@ void Catalogue::Clear() {
     wideSignatures_.clear();
     albums_.clear();
     files_.clear();
+    albumIndex_.clear();
+    trackIndex_.clear();
+    titleIndex_.clear();
+}
+
+void Catalogue::IndexTrack(size_t album, size_t index) {
+    const TrackData& t = albums_[album].tracks[index];
+    if (!t.id.empty()) trackIndex_.emplace(t.id, std::make_pair(album, index));
+    std::u16string title = FoldText(t.title);
+    if (!title.empty()) titleIndex_[title].emplace_back(album, index);
+}
+
+AlbumData* Catalogue::MutableAlbum(const std::u16string& albumId) {
+    auto it = albumIndex_.find(albumId);
+    return it == albumIndex_.end() ? nullptr : &albums_[it->second];
 }
 
 void Catalogue::AddSignature(size_t album, TrackData* track) {
@@ -174,48 +189,40 @@ bool Catalogue::AddAlbum(AlbumData album) {
         t.position = ++position;
         AddSignature(albums_.size(), &t);
     }
+    albumIndex_.emplace(album.id, albums_.size());
     albums_.push_back(std::move(album));
+    for (size_t t = 0; t < albums_.back().tracks.size(); ++t) IndexTrack(albums_.size() - 1, t);
     return true;
 }
 
 bool Catalogue::AddTrack(const std::u16string& albumId, TrackData track) {
-    for (size_t i = 0; i < albums_.size(); ++i) {
-        AlbumData& a = albums_[i];
-        if (a.id == albumId) {
-            track.position = static_cast<LONG>(a.tracks.size()) + 1;
-            AddSignature(i, &track);
-            a.tracks.push_back(std::move(track));
-            return true;
-        }
-    }
-    return false;
+    auto it = albumIndex_.find(albumId);
+    if (it == albumIndex_.end()) return false;
+    AlbumData& a = albums_[it->second];
+    track.position = static_cast<LONG>(a.tracks.size()) + 1;
+    AddSignature(it->second, &track);
+    a.tracks.push_back(std::move(track));
+    IndexTrack(it->second, a.tracks.size() - 1);
+    return true;
 }
 
 bool Catalogue::SetAlbumValue(const std::u16string& albumId, const std::u16string& name, const std::u16string& value) {
-    for (AlbumData& a : albums_) {
-        if (a.id == albumId) {
-            std::u16string key = FoldText(name);
-            if (key == u"track_count") {
-                a.trackCountText = value;
-            } else {
-                a.values[key] = value;
-            }
-            return true;
-        }
+    AlbumData* a = MutableAlbum(albumId);
+    if (a == nullptr) return false;
+    std::u16string key = FoldText(name);
+    if (key == u"track_count") {
+        a->trackCountText = value;
+    } else {
+        a->values[key] = value;
     }
-    return false;
+    return true;
 }
 
 bool Catalogue::SetTrackDataList(const std::u16string& trackId, LONG listId, LONG level, LONG value) {
-    for (AlbumData& a : albums_) {
-        for (TrackData& t : a.tracks) {
-            if (t.id == trackId) {
-                t.dataLists[{listId, level}] = value;
-                return true;
-            }
-        }
-    }
-    return false;
+    auto it = trackIndex_.find(trackId);
+    if (it == trackIndex_.end()) return false;
+    albums_[it->second.first].tracks[it->second.second].dataLists[{listId, level}] = value;
+    return true;
 }
 
 void Catalogue::AddFileField(const std::u16string& filename, const std::u16string& field, const std::u16string& value) {
@@ -223,20 +230,16 @@ void Catalogue::AddFileField(const std::u16string& filename, const std::u16strin
 }
 
 const AlbumData* Catalogue::FindAlbum(const std::u16string& albumId) const {
-    for (const AlbumData& a : albums_) {
-        if (a.id == albumId) return &a;
-    }
-    return nullptr;
+    auto it = albumIndex_.find(albumId);
+    return it == albumIndex_.end() ? nullptr : &albums_[it->second];
 }
 
 std::optional<DiscRef> Catalogue::FindTrackById(const std::u16string& trackId) const {
     if (trackId.empty()) return std::nullopt;
-    for (const AlbumData& a : albums_) {
-        for (const TrackData& t : a.tracks) {
-            if (t.id == trackId) return DiscRef{a.id, t.position};
-        }
-    }
-    return std::nullopt;
+    auto it = trackIndex_.find(trackId);
+    if (it == trackIndex_.end()) return std::nullopt;
+    const AlbumData& a = albums_[it->second.first];
+    return DiscRef{a.id, a.tracks[it->second.second].position};
 }
 
 const FieldMap* Catalogue::FileFields(const std::u16string& filename) const {
@@ -341,15 +344,17 @@ LookupAnswer Catalogue::LookupText(const std::u16string& artist, const std::u16s
     std::u16string wantAlbum = FoldText(album);
     std::vector<DiscRef> hits;
     std::vector<DiscRef> albumHits;
-    for (const AlbumData& a : albums_) {
-        std::u16string albumArtist = FoldText(a.artist);
-        bool albumMatches = !wantAlbum.empty() && FoldText(a.title) == wantAlbum;
-        for (const TrackData& t : a.tracks) {
-            if (FoldText(t.title) != wantTitle) continue;
-            if (!wantArtist.empty() && wantArtist != albumArtist && wantArtist != FoldText(t.artist)) continue;
-            hits.push_back({a.id, t.position});
-            if (albumMatches) albumHits.push_back({a.id, t.position});
-        }
+    auto titled = titleIndex_.find(wantTitle);
+    if (titled == titleIndex_.end()) return answer;
+    // In album order, then track order, whatever order the tracks were added in.
+    std::vector<std::pair<size_t, size_t>> candidates = titled->second;
+    std::sort(candidates.begin(), candidates.end());
+    for (const auto& [albumAt, trackAt] : candidates) {
+        const AlbumData& a = albums_[albumAt];
+        const TrackData& t = a.tracks[trackAt];
+        if (!wantArtist.empty() && wantArtist != FoldText(a.artist) && wantArtist != FoldText(t.artist)) continue;
+        hits.push_back({a.id, t.position});
+        if (!wantAlbum.empty() && FoldText(a.title) == wantAlbum) albumHits.push_back({a.id, t.position});
     }
     if (!albumHits.empty()) hits = std::move(albumHits);
     if (hits.size() == 1) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,14 @@ public:
 
 private:
     void AddSignature(size_t album, TrackData* track);
+    // Keeps the indexes below in step with a track added at albums_[album].tracks[index].
+    void IndexTrack(size_t album, size_t index);
+    AlbumData* MutableAlbum(const std::u16string& albumId);
+
+    // Lookups by identifier and by folded title stay fast in catalogues of many thousand albums.
+    std::unordered_map<std::u16string, size_t> albumIndex_;                       // id -> index in albums_
+    std::unordered_map<std::u16string, std::pair<size_t, size_t>> trackIndex_;    // first track of an id
+    std::unordered_map<std::u16string, std::vector<std::pair<size_t, size_t>>> titleIndex_;  // folded title
 
     // Every signature in one table of 16-bit values, so a lookup streams through little memory: the
     // first kHalf values of each row in `front_`, the rest (zero-padded) in `back_`; most rows are

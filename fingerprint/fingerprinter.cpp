@@ -2,6 +2,7 @@
 // fingerprint's transport form ("TWFP" tagged text) both ways.
 #include "fingerprint/fingerprinter.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <string>
@@ -103,7 +104,7 @@ public:
     STDMETHODIMP FingerprintDeserialize(BSTR serialized, IPoltFonolixFingerprint** ppFingerprint) override;
 
 private:
-    ULONG refs_ = 0;
+    std::atomic<ULONG> refs_{0};  // the host may pass the object between threads, as it may a fingerprint
     std::unique_ptr<FingerprintSession> session_;
     ModuleLockHolder module_lock_;
 };

@@ -83,8 +83,8 @@ public:
     // The thread priority mapped from the settings' ThreadPriority; -2 without settings or for values
     // outside 1..6.
     int GetWorkerThreadPriority();
-    // Settings with a reference added (null when none).
-    IPoltFonolixSettings* AcquireSettings();
+    // The settings object (null when none).
+    platform::ComPtr<IPoltFonolixSettings> AcquireSettings();
 
     // Waits, pumping the calling thread's messages, for the TrackID and AlbumID threads and stops and
     // waits for a LibraryID run; closes and clears their handles. On one of the manager's own worker
@@ -101,8 +101,8 @@ public:
     // Counted copies of the lookup service and lookup lock of the latest Initialize (null when none).
     void AcquireLookupObjects(platform::ComPtr<IPoltDiscMatcher>* matcher, platform::ComPtr<IPoltLookupLock>* lock);
     // Component objects of the latest Initialize (no reference added; valid while the manager is).
-    IPoltDiscMatcher* DiscMatcher() const { return discMatcher_; }
-    IPoltLookupLock* LookupLock() const { return lookupLock_; }
+    IPoltDiscMatcher* DiscMatcher() const { return discMatcher_.Get(); }
+    IPoltLookupLock* LookupLock() const { return lookupLock_.Get(); }
 
     // Flags and counters of the jobs; plain 32-bit values polled across threads.
     std::atomic<LONG> PrefetchStopRequest{0};
@@ -111,13 +111,16 @@ public:
     HANDLE FingerprintMutex = nullptr;
     HANDLE TagMutex = nullptr;
     std::atomic<LONG> FilesComplete{0}, FilesTotal{0}, FilesExact{0}, FilesFuzzy{0}, FilesNoMatch{0}, FilesError{0};
-    CPoltFileInfoList* LibraryIDQueue = nullptr;
-    CPoltFileInfoList* CurrentFolderList = nullptr;
-    CPoltFileInfoList* CurrentBatchList = nullptr;
+    platform::ComPtr<CPoltFileInfoList> LibraryIDQueue;
+    platform::ComPtr<CPoltFileInfoList> CurrentFolderList;
+    platform::ComPtr<CPoltFileInfoList> CurrentBatchList;
 
 private:
     ~CPOLTFonolixManager();
     void ReleaseComponentObjects();
+    // The steps of Initialize after the version check: the component's objects, new settings and queue,
+    // the count in the process-wide state.
+    HRESULT TakeComponentObjects(IPoltControl* control);
 
     struct ThreadSlot {
         HANDLE handle = nullptr;
@@ -129,10 +132,10 @@ private:
     ManagerEvents events_;
     std::atomic<LONG> refs_{0};
     std::mutex componentLock_;  // guards the swap of the two below against jobs copying them
-    IPoltDiscMatcher* discMatcher_ = nullptr;
-    IPoltLookupLock* lookupLock_ = nullptr;
+    platform::ComPtr<IPoltDiscMatcher> discMatcher_;
+    platform::ComPtr<IPoltLookupLock> lookupLock_;
     std::mutex settingsLock_;
-    IPoltFonolixSettings* settings_ = nullptr;
+    platform::ComPtr<IPoltFonolixSettings> settings_;
     std::mutex threadLock_;
     ThreadSlot threads_[4];
     std::vector<ThreadSlot> retired_;  // handles replaced while a wait was under way; still to close

@@ -10,7 +10,7 @@ HRESULT Job::Init() {
     if (!manager_ || !manager_->IsInitialized()) return E_UNEXPECTED;
     manager_->AcquireLookupObjects(std::addressof(lookup_), std::addressof(lookupLock_));
     if (!lookup_) return E_UNEXPECTED;
-    settings_.Attach(manager_->AcquireSettings());
+    settings_ = manager_->AcquireSettings();
     return S_OK;
 }
 

@@ -7,6 +7,10 @@
 #include "component/module_lock.h"
 #include "idl/fileinfo.h"
 #include "idl/fileinfolist.h"
+#include "idl/fingerprint.h"
+#include "idl/polt_control.h"
+#include "platform/bstr.h"
+#include "platform/comptr.h"
 #include "results/own_object.h"
 
 // Options word default: tag and fingerprint internally and from the host, one result per file.
@@ -97,31 +101,31 @@ private:
     ~CPoltFileInfo();
     enum class SortKey { Folder, Album, Artist, Filename };
     HRESULT GetSortKey(SortKey which, WCHAR* buffer, LONG size);
-    void ComputeSortKey(SortKey which, BSTR& key);
+    void ComputeSortKey(SortKey which, platform::BStr& key);
 
     std::atomic<LONG> refs_{0};
     ModuleLockHolder moduleLock_;
     std::recursive_mutex lock_;
-    IPoltExtData* extData_ = nullptr;
-    BSTR filename_ = nullptr;
-    IPoltFonolixFingerprint* fingerprint_ = nullptr;
+    platform::ComPtr<IPoltExtData> extData_;
+    platform::BStr filename_;
+    platform::ComPtr<IPoltFonolixFingerprint> fingerprint_;
     LONG trackNum_ = 0;
     LONG trackCount_ = 0;
-    IPoltTag* tag_ = nullptr;
-    IPoltDisc* disc_ = nullptr;
-    IPoltTag* origTag_ = nullptr;
+    platform::ComPtr<IPoltTag> tag_;
+    platform::ComPtr<IPoltDisc> disc_;
+    platform::ComPtr<IPoltTag> origTag_;
     LONG fonolixMatchCode_ = FONOLIX_MATCH_NONE;
     LONG matchType_ = MATCH_TYPE_NONE;
     LONG poltMatchCode_ = 1;
-    BSTR sortFolder_ = nullptr;
-    BSTR sortAlbum_ = nullptr;
-    BSTR sortArtist_ = nullptr;
-    BSTR sortFilename_ = nullptr;
+    platform::BStr sortFolder_;
+    platform::BStr sortAlbum_;
+    platform::BStr sortArtist_;
+    platform::BStr sortFilename_;
     LONG scoreCache_ = -1;
     LONG options_ = kDefaultFonolixOptions;
-    IPoltFileInfoList* wfList_ = nullptr;
-    BSTR wfArtist_ = nullptr;
-    BSTR wfTitle_ = nullptr;
+    platform::ComPtr<IPoltFileInfoList> wfList_;
+    platform::BStr wfArtist_;
+    platform::BStr wfTitle_;
 };
 
 // Class-factory entry of the object map: a new record for the host (no aggregation).

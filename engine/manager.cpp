@@ -1,13 +1,13 @@
 #include "engine/manager.h"
 
-#include <new>
-
 #include "component/control_object.h"
 #include "component/disc_ops.h"
 #include "component/file_ext.h"
+#include "component/module_lock.h"
 #include "engine/settings.h"
 #include "fingerprint/fingerprinter.h"
 #include "idl/polt_control.h"
+#include "platform/class_factory.h"
 #include "platform/threads.h"
 #include "results/fileinfolist.h"
 
@@ -53,43 +53,11 @@ void CPOLTFonolixManager::AcquireLookupObjects(platform::ComPtr<IPoltDiscMatcher
 }
 
 HRESULT CreateManagerObject(IUnknown* outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* manager = new (std::nothrow) CPOLTFonolixManager();
-    if (!manager) return E_OUTOFMEMORY;
-    manager->AddRef();
-    HRESULT hr = manager->QueryInterface(riid, ppv);
-    manager->Release();
-    return hr;
+    return platform::CreateInstanceOf<CPOLTFonolixManager, platform::Aggregation::Refused>(ModuleLock(), outer, riid,
+                                                                                         ppv);
 }
 
-// ---- IUnknown, ISupportErrorInfo, IConnectionPointContainer ----------------------------------------
-
-STDMETHODIMP CPOLTFonolixManager::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPOLTFonolixManager::iid) ||
-        IsEqualIID(riid, IPOLTFonolixManager2::iid) || IsEqualIID(riid, IPOLTFonolixManager3::iid)) {
-        *ppv = static_cast<IPOLTFonolixManager3*>(this);
-    } else if (IsEqualIID(riid, ISupportErrorInfo::iid)) {
-        *ppv = static_cast<ISupportErrorInfo*>(this);
-    } else if (IsEqualIID(riid, IConnectionPointContainer::iid)) {
-        *ppv = static_cast<IConnectionPointContainer*>(this);
-    } else {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) CPOLTFonolixManager::AddRef() { return static_cast<ULONG>(++refs_); }
-
-STDMETHODIMP_(ULONG) CPOLTFonolixManager::Release() {
-    LONG left = --refs_;
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-}
+// ---- ISupportErrorInfo, IConnectionPointContainer ------------------------------------------------
 
 STDMETHODIMP CPOLTFonolixManager::InterfaceSupportsErrorInfo(REFIID riid) {
     return (IsEqualIID(riid, IPOLTFonolixManager::iid) || IsEqualIID(riid, IPOLTFonolixManager2::iid) ||

@@ -8,10 +8,11 @@
 #include <mutex>
 #include <vector>
 
-#include "component/module_lock.h"
 #include "engine/events.h"
 #include "idl/manager.h"
 #include "platform/comptr.h"
+#include "platform/object_base.h"
+#include "platform/typeinfo.h"
 
 struct IPoltDiscMatcher;
 struct IPoltLookupLock;
@@ -21,20 +22,23 @@ class Job;
 // The manager's worker threads, one handle field each.
 enum class WorkerKind { TrackID, AlbumID, LibraryID, Prefetch };
 
-class CPOLTFonolixManager final : public IPOLTFonolixManager3, public ISupportErrorInfo, public IConnectionPointContainer {
+// The late-bound members of IPOLTFonolixManager (dispids 1 to 7); the second and third interfaces are
+// reached through the vtable only.
+extern const DispatchTable kManagerDispatch;
+
+class CPOLTFonolixManager final : public platform::DispatchImpl<IPOLTFonolixManager3, kManagerDispatch>,
+                                  public ISupportErrorInfo,
+                                  public IConnectionPointContainer,
+                                  public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
     CPOLTFonolixManager();
 
     // IUnknown. The count is atomic: worker threads hold references of their own.
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    // IDispatch, served from the type information of IPOLTFonolixManager (dispids 1 to 7)
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override;
-    STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-    STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IPOLTFonolixManager3, IPOLTFonolixManager, IPOLTFonolixManager2,
+                                           ISupportErrorInfo, IConnectionPointContainer>(this, riid, ppv);
+    }
     // IPOLTFonolixManager
     STDMETHOD(get_Version)(BSTR* pVal) override;
     STDMETHOD(Initialize)(IPoltControl* control) override;
@@ -130,7 +134,6 @@ private:
     bool TakeThread(WorkerKind kind, ThreadSlot* taken);
 
     ManagerEvents events_;
-    std::atomic<LONG> refs_{0};
     std::mutex componentLock_;  // guards the swap of the two below against jobs copying them
     platform::ComPtr<IPoltDiscMatcher> discMatcher_;
     platform::ComPtr<IPoltLookupLock> lookupLock_;
@@ -141,7 +144,6 @@ private:
     std::vector<ThreadSlot> retired_;  // handles replaced while a wait was under way; still to close
     std::atomic<LONG> initialized_{0};
     bool counted_ = false;  // counted in the process-wide manager count
-    ModuleLockHolder moduleLock_;
 };
 
 // Class-factory entry of the object map: a new manager (no aggregation).

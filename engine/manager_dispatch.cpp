@@ -1,5 +1,4 @@
-// Late binding of IPOLTFonolixManager: its seven methods with dispids 1 to 7. The methods of the second
-// and third interfaces are reached through the vtable only.
+// Late binding of IPOLTFonolixManager: its seven methods with dispids 1 to 7.
 #include "engine/manager.h"
 #include "idl/polt_control.h"
 #include "platform/comptr.h"
@@ -100,33 +99,7 @@ const DispatchMember kManagerMembers[] = {
      {VT_BSTR, VT_DISPATCH, VT_DISPATCH, VT_I4}, CompareTrackToFileThunk,
      {nullptr, &IPoltTag::iid, &IPoltDiscLegacy::iid}},
 };
-const DispatchTable kManagerTable = {u"IPOLTFonolixManager", &IPOLTFonolixManager::iid, kManagerMembers,
-                                     sizeof(kManagerMembers) / sizeof(kManagerMembers[0])};
-
 }  // namespace
 
-STDMETHODIMP CPOLTFonolixManager::GetTypeInfoCount(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 1;
-    return S_OK;
-}
-
-STDMETHODIMP CPOLTFonolixManager::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
-    if (!ppTInfo) return E_POINTER;
-    *ppTInfo = nullptr;
-    if (iTInfo != 0) return DISP_E_BADINDEX;
-    return CreateDispatchTypeInfo(&kManagerTable, ppTInfo);
-}
-
-STDMETHODIMP CPOLTFonolixManager::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID,
-                                                DISPID* rgDispId) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchGetIDsOfNames(&kManagerTable, rgszNames, cNames, rgDispId);
-}
-
-STDMETHODIMP CPOLTFonolixManager::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                                         DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                                         UINT* puArgErr) {
-    return DispatchInvoke(&kManagerTable, static_cast<IPOLTFonolixManager*>(this), dispIdMember, riid, lcid, wFlags,
-                          pDispParams, pVarResult, pExcepInfo, puArgErr);
-}
+const DispatchTable kManagerDispatch = {u"IPOLTFonolixManager", &IPOLTFonolixManager::iid, kManagerMembers,
+                                        sizeof(kManagerMembers) / sizeof(kManagerMembers[0])};

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "component/disc_ops.h"
 #include "idl/manager.h"
 #include "idl/polt_control_disc.h"
 #include "matching/disc_text.h"
@@ -43,22 +44,10 @@ bool TrackCountFits(IPoltDisc* disc, LONG n, LONG missing, LONG extra) {
     return diff > 0 ? diff <= missing : -diff <= extra;
 }
 
-// The full disc of the list's disc at `index`: GetDisc, then GetFullDisc until it hands one out (at
-// most 4 tries), and the candidate's matched track.
-HRESULT TakeCandidate(IPOLTFonolixManager3* manager, IPoltDiscs* discs, LONG index, IPoltDisc** disc,
-                      LONG* trackNum) {
-    ComPtr<IPoltDisc> candidate;
-    HRESULT hr = discs->GetDisc(index, &candidate);
-    if (FAILED(hr)) return hr;
-    if (!candidate) return S_OK;
-    ComPtr<IPoltDisc> full;
-    for (int attempt = 0; attempt < 4 && !full; ++attempt) {
-        hr = manager ? manager->GetFullDisc(candidate.Get(), &full) : E_POINTER;
-        if (FAILED(hr)) return hr;
-    }
-    hr = candidate->get_MatchedTrack(trackNum);
-    if (SUCCEEDED(hr)) *disc = full.Detach();
-    return hr;
+LONG ListCount(IPoltDiscs* discs) {
+    LONG count = 0;
+    if (!discs || FAILED(discs->get_Count(&count)) || count < 0) return 0;
+    return count;
 }
 
 // Artist and track 1 title of the list's disc i; an unreadable disc or text leaves them empty.
@@ -76,6 +65,25 @@ void ReadVoteTexts(IPoltDiscs* discs, LONG i, BStr* artist, BStr* title) {
 
 }  // namespace
 
+HRESULT GetFullCandidate(IPOLTFonolixManager3* manager, IPoltDiscs* discs, LONG index, IPoltDisc** disc,
+                         LONG* trackNum) {
+    if (!discs) return E_INVALIDARG;
+    if (!disc || !trackNum) return E_POINTER;
+    *disc = nullptr;
+    ComPtr<IPoltDisc> candidate;
+    HRESULT hr = discs->GetDisc(index, &candidate);
+    if (FAILED(hr)) return hr;
+    if (!candidate) return S_OK;
+    ComPtr<IPoltDisc> full;
+    for (int attempt = 0; attempt < 4 && !full; ++attempt) {
+        hr = manager ? manager->GetFullDisc(candidate.Get(), &full) : E_POINTER;
+        if (FAILED(hr)) return hr;
+    }
+    hr = candidate->get_MatchedTrack(trackNum);
+    if (SUCCEEDED(hr)) *disc = full.Detach();
+    return hr;
+}
+
 HRESULT SelectDiscByTrackCount(IPOLTFonolixManager3* manager, IPoltDiscs* discs, LONG trackCount, LONG missing,
                                LONG extra, const OLECHAR* shortPath, IPoltTag* tag, IPoltDisc** disc,
                                LONG* trackNum, LONG* score) {
@@ -85,7 +93,7 @@ HRESULT SelectDiscByTrackCount(IPOLTFonolixManager3* manager, IPoltDiscs* discs,
     *trackNum = 0;
     const LONG i = FindBestDiscIndex(discs, trackCount, missing, extra, shortPath, tag, score);
     if (i == 0) return E_FAIL;
-    return TakeCandidate(manager, discs, i, disc, trackNum);
+    return GetFullCandidate(manager, discs, i, disc, trackNum);
 }
 
 HRESULT SelectDiscByFilename(IPOLTFonolixManager3* manager, IPoltDiscs* discs, const OLECHAR* shortPath,
@@ -96,7 +104,50 @@ HRESULT SelectDiscByFilename(IPOLTFonolixManager3* manager, IPoltDiscs* discs, c
     *trackNum = 0;
     const LONG i = FindDiscIndexByFilename(discs, shortPath, tag);
     if (i == 0) return E_FAIL;
-    return TakeCandidate(manager, discs, i, disc, trackNum);
+    return GetFullCandidate(manager, discs, i, disc, trackNum);
+}
+
+HRESULT SelectDiscInBothLists(IPOLTFonolixManager3* manager, const OLECHAR* shortPath, IPoltTag* tag, IPoltDiscs* a,
+                              IPoltDiscs* b, IPoltDisc** disc) {
+    if (!a || !b) return E_INVALIDARG;
+    if (!disc) return E_POINTER;
+    *disc = nullptr;
+    const LONG countA = ListCount(a);
+    if (countA == 0) return E_FAIL;
+    const LONG countB = ListCount(b);
+    if (countB == 0) return S_OK;
+    std::vector<LONG> candidates;
+    for (LONG i = 1; i <= countA; ++i) {
+        ComPtr<IPoltDisc> discA;
+        if (FAILED(a->GetDisc(i, &discA)) || !discA) continue;
+        for (LONG j = 1; j <= countB; ++j) {
+            ComPtr<IPoltDisc> discB;
+            if (SUCCEEDED(b->GetDisc(j, &discB)) && discB && IsSameDisc(discA.Get(), discB.Get(), 0)) {
+                candidates.push_back(i);
+                break;
+            }
+        }
+    }
+    if (candidates.empty()) return E_FAIL;
+    const LONG index = candidates.size() == 1
+                           ? candidates[0]
+                           : FindClosestDiscIndex(a, shortPath, tag, static_cast<LONG>(candidates.size()),
+                                                  candidates.data(), true);
+    if (index == 0) return E_FAIL;
+    LONG track = 0;
+    return GetFullCandidate(manager, a, index, disc, &track);
+}
+
+bool IsDiscInDiscList(IPoltDisc* disc, IPoltDiscs* discs) {
+    if (!disc || !discs) return false;
+    BStr id;
+    if (FAILED(disc->get_IdText(id.Out()))) return false;
+    const LONG count = ListCount(discs);
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IPoltDisc> other;
+        if (SUCCEEDED(discs->GetDisc(i, &other)) && other && IsSameDisc(disc, other.Get(), 0)) return true;
+    }
+    return false;
 }
 
 LONG FindBestDiscIndex(IPoltDiscs* discs, LONG trackCount, LONG missing, LONG extra, const OLECHAR* shortPath,

@@ -22,6 +22,18 @@ HRESULT SelectDiscByTrackCount(IPOLTFonolixManager3* manager, IPoltDiscs* discs,
 HRESULT SelectDiscByFilename(IPOLTFonolixManager3* manager, IPoltDiscs* discs, const OLECHAR* shortPath,
                              IPoltTag* tag, IPoltDisc** disc, LONG* trackNum);
 
+// The full disc of the list's disc at `index` (GetFullDisc, at most 4 tries) and that disc's matched
+// track; *disc stays null for a missing candidate.
+HRESULT GetFullCandidate(IPOLTFonolixManager3* manager, IPoltDiscs* discs, LONG index, IPoltDisc** disc,
+                         LONG* trackNum);
+// The full disc of the closest disc of list `a` that list `b` holds too (the same album). E_INVALIDARG
+// without a list, E_FAIL when `a` is empty or unreadable or shares no album with `b`; S_OK and no disc
+// when `b` is empty or unreadable.
+HRESULT SelectDiscInBothLists(IPOLTFonolixManager3* manager, const OLECHAR* shortPath, IPoltTag* tag, IPoltDiscs* a,
+                              IPoltDiscs* b, IPoltDisc** disc);
+// Whether the list holds the same album as the disc.
+bool IsDiscInDiscList(IPoltDisc* disc, IPoltDiscs* discs);
+
 // 1-based index of the best candidate for SelectDiscByTrackCount, 0 for none; *score (may be null)
 // receives its distance.
 LONG FindBestDiscIndex(IPoltDiscs* discs, LONG trackCount, LONG missing, LONG extra, const OLECHAR* shortPath,

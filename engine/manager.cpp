@@ -11,7 +11,10 @@
 #include "platform/threads.h"
 #include "results/fileinfolist.h"
 
-CPOLTFonolixManager::CPOLTFonolixManager() : events_(this) {}
+// The acquisition mutexes live as long as the manager, so no thread waits on one being created or closed.
+CPOLTFonolixManager::CPOLTFonolixManager()
+    : FingerprintMutex(CreateMutexW(nullptr, FALSE, nullptr)), TagMutex(CreateMutexW(nullptr, FALSE, nullptr)),
+      events_(this) {}
 
 CPOLTFonolixManager::~CPOLTFonolixManager() {
     ReleaseComponentObjects();
@@ -20,9 +23,8 @@ CPOLTFonolixManager::~CPOLTFonolixManager() {
     for (ThreadSlot& slot : threads_)
         if (slot.handle) CloseHandle(slot.handle);
     for (ThreadSlot& slot : retired_) CloseHandle(slot.handle);
-    // A prefetch that was never stopped leaves its acquisition mutexes open.
-    if (FingerprintMutex) CloseHandle(FingerprintMutex);
     if (TagMutex) CloseHandle(TagMutex);
+    if (FingerprintMutex) CloseHandle(FingerprintMutex);
 }
 
 void CPOLTFonolixManager::ReleaseComponentObjects() {
@@ -178,14 +180,6 @@ int CPOLTFonolixManager::GetWorkerThreadPriority() {
 STDMETHODIMP CPOLTFonolixManager::LookupFile(IPoltFonolixFingerprint*, BSTR, IPoltTag*, LONG, LONG, LONG*) {
     return E_NOTIMPL;
 }
-STDMETHODIMP CPOLTFonolixManager::ResolveLookup(IPoltDiscs*, LONG, LONG, LONG, LONG, BSTR, IPoltTag*, LONG,
-                                                IPoltDiscLegacy**) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CPOLTFonolixManager::CompareTrackToFile(BSTR, IPoltTag*, IPoltDiscLegacy*, LONG, LONG*) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CPOLTFonolixManager::TrackID(IPoltFileInfo*, LONG, LONG*, IPoltFileInfoList**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::AlbumID(IPoltFileInfoList*, LONG, LONG*, IPoltFileInfoLists**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryID(IPoltFileInfoList*, LONG) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryIDAdd(BSTR) { return E_NOTIMPL; }

@@ -81,7 +81,7 @@ HRESULT CPoltFileInfo::put_Filename(BSTR newVal) {
     Guard guard(lock_);
     // Only the text before an embedded NUL is kept. The copy is made first: the new text may be the old one.
     filename_.Attach(newVal ? SysAllocString(newVal) : nullptr);
-    scoreCache_ = -1;
+    DropScore();
     return S_OK;
 }
 
@@ -99,7 +99,7 @@ HRESULT CPoltFileInfo::get_TrackNum(LONG* pVal) { return ReadLocked(lock_, track
 HRESULT CPoltFileInfo::put_TrackNum(LONG newVal) {
     Guard guard(lock_);
     trackNum_ = newVal;
-    scoreCache_ = -1;
+    DropScore();
     return S_OK;
 }
 
@@ -121,7 +121,7 @@ HRESULT CPoltFileInfo::get_Disc(IPoltDisc** pVal) { return ReadLocked(lock_, dis
 HRESULT CPoltFileInfo::put_Disc(IPoltDisc* newVal) {
     Guard guard(lock_);
     disc_ = newVal;
-    scoreCache_ = -1;
+    DropScore();
     return S_OK;
 }
 
@@ -142,7 +142,7 @@ HRESULT CPoltFileInfo::get_OrigTag(IPoltTag** pVal) { return ReadLocked(lock_, o
 HRESULT CPoltFileInfo::put_OrigTag(IPoltTag* newVal) {
     Guard guard(lock_);
     origTag_ = newVal;
-    scoreCache_ = -1;
+    DropScore();
     return S_OK;
 }
 

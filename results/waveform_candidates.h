@@ -7,5 +7,6 @@ struct IPoltFileInfoList;
 
 // Creates `*candidates` first (the caller owns it even on a later failure), then adds one file info per
 // distinct pair, most frequent first, each holding only a tag with the pair and the options of the
-// waveform list's first item. E_FAIL without a waveform list.
+// waveform list's first item. Recordings without artist or title are passed over, and the vote stops at
+// the first pair beyond the tally's 20. E_FAIL without a waveform list.
 HRESULT BuildWaveformResultInfos(IPoltFileInfoList* wfList, IPoltFileInfoList** candidates);

@@ -5,6 +5,7 @@
 
 #include "component/disc_ops.h"
 #include "component/tag_for_track.h"
+#include "engine/disc_choice.h"
 #include "engine/jobs/job.h"
 #include "engine/manager.h"
 #include "platform/bstr.h"
@@ -83,6 +84,16 @@ bool IsTrackSequenceConsistent(const Job&, IPoltDiscs* discs, LONG i) {
         if (++inStep >= kPositionsInStep) return true;
     }
     return false;
+}
+
+HRESULT EnsureDiscTrackNum(const Job&, const OLECHAR* filename, IPoltTag* tag, IPoltDisc* disc) {
+    if (!disc) return E_POINTER;
+    LONG track = 0;
+    if (FAILED(disc->get_MatchedTrack(&track))) track = 0;
+    if (track != 0) return S_OK;
+    HRESULT hr = InferTrackNumFromText(filename, tag, disc, &track);
+    if (FAILED(hr)) return hr;
+    return disc->put_MatchedTrack(track);
 }
 
 HRESULT ExpandTrackResultsToFullDisc(const Job& job, IPoltFileInfoList* list) {

@@ -8,7 +8,8 @@ class Job;
 
 // Whether the disc list, around 1-based position i, looks like an album's track list returned whole.
 bool IsTrackSequenceConsistent(const Job& job, IPoltDiscs* discs, LONG i);
-// Gives a disc without a matched track the track that fits the file's texts best.
+// Gives a disc without a matched track the track whose texts are closest to `filename` (the file's name
+// or short path) and `tag`; a disc with one keeps it. E_POINTER for a null disc.
 HRESULT EnsureDiscTrackNum(const Job& job, const OLECHAR* filename, IPoltTag* tag, IPoltDisc* disc);
 // Replaces the discs of a track result list by full discs; S_FALSE when it is not a track result list.
 HRESULT ExpandTrackResultsToFullDisc(const Job& job, IPoltFileInfoList* list);

@@ -273,8 +273,7 @@ TEST_F(DiscChoice, ArtistAndTitleOfAListByVote) {
     EXPECT_EQ(title.View(), u"Morning Light");
 }
 
-TEST(MostCommonString, CountsSimilarTextsAndLeavesEmptyOnesOut) {
-    MemInit(nullptr, nullptr);  // the similarity test normalises through the memory layer
+TEST_F(DiscChoice, MostCommonStringCountsSimilarTextsAndLeavesEmptyOnesOut) {
     struct Case {
         std::initializer_list<const char16_t*> texts;
         LONG expected;

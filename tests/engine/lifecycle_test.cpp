@@ -209,14 +209,16 @@ TEST_F(LifecycleTest, TheModulesUnloadReleasesTheProcessWideReferences) {
 }
 
 TEST_F(LifecycleTest, TheAcquisitionMutexesCloseWithTheManager) {
-    HANDLE tag = CreateMutexW(nullptr, FALSE, nullptr);
-    HANDLE fingerprint = CreateMutexW(nullptr, FALSE, nullptr);
-    ASSERT_NE(tag, nullptr);
-    ASSERT_NE(fingerprint, nullptr);
+    HANDLE tag = nullptr;
+    HANDLE fingerprint = nullptr;
     {
         ComPtr<IPOLTFonolixManager3> manager = NewManager();
-        Impl(manager)->TagMutex = tag;
-        Impl(manager)->FingerprintMutex = fingerprint;
+        tag = Impl(manager)->TagMutex;
+        fingerprint = Impl(manager)->FingerprintMutex;
+        ASSERT_NE(tag, nullptr);
+        ASSERT_NE(fingerprint, nullptr);
+        EXPECT_EQ(WaitForSingleObject(tag, 0), WAIT_OBJECT_0);
+        ReleaseMutex(tag);
     }
     EXPECT_EQ(WaitForSingleObject(tag, 0), WAIT_FAILED);
     EXPECT_EQ(WaitForSingleObject(fingerprint, 0), WAIT_FAILED);

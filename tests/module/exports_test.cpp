@@ -142,21 +142,19 @@ TEST_F(ModuleExportsTest, AggregationRulesOverTheObjectMap) {
         const CLSID* clsid;
         const char* name;
         bool aggregatable;
-        bool mustBeServed;  // the list of lists joins the map when its class lands
     } cases[] = {
-        {&CLSID_POLTFonolixManager, "manager", false, true},
-        {&CLSID_PoltFonolixFingerprinter, "fingerprinter", false, true},
-        {&CLSID_PoltFonolixFingerprint, "fingerprint", false, true},
-        {&CLSID_PoltFileInfo, "file info", false, true},
-        {&CLSID_PoltFileInfoList, "file info list", true, true},
-        {&CLSID_PoltFileInfoLists, "list of lists", false, false},
-        {&CLSID_PoltFonolixSettings, "settings", true, true},
+        {&CLSID_POLTFonolixManager, "manager", false},
+        {&CLSID_PoltFonolixFingerprinter, "fingerprinter", false},
+        {&CLSID_PoltFonolixFingerprint, "fingerprint", false},
+        {&CLSID_PoltFileInfo, "file info", false},
+        {&CLSID_PoltFileInfoList, "file info list", true},
+        {&CLSID_PoltFileInfoLists, "list of lists", false},
+        {&CLSID_PoltFonolixSettings, "settings", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IClassFactory* factory = nullptr;
         HRESULT hr = getClassObject_(*c.clsid, IidOf<IClassFactory>(), reinterpret_cast<void**>(&factory));
-        if (hr == CLASS_E_CLASSNOTAVAILABLE && !c.mustBeServed) continue;
         ASSERT_EQ(S_OK, hr);
         Outer outer;
         void* out = reinterpret_cast<void*>(0x1);
@@ -190,6 +188,7 @@ TEST_F(ModuleExportsTest, RefusedInterfaceLeavesNoObject) {
         {&CLSID_POLTFonolixManager, "manager"},         {&CLSID_PoltFonolixFingerprinter, "fingerprinter"},
         {&CLSID_PoltFonolixFingerprint, "fingerprint"}, {&CLSID_PoltFileInfo, "file info"},
         {&CLSID_PoltFileInfoList, "file info list"},    {&CLSID_PoltFonolixSettings, "settings"},
+        {&CLSID_PoltFileInfoLists, "list of lists"},
     };
     ASSERT_EQ(S_OK, canUnload_());
     for (const Case& c : cases) {

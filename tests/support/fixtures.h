@@ -11,7 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/deadline.h"
+
 namespace testutil {
+
+using test_support::Deadline;
 
 // A fresh folder under /tmp, removed with everything in it at the end of its scope.
 class TempDir {

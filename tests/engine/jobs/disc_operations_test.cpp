@@ -83,6 +83,32 @@ TEST_F(DiscOperations, IsTrackSequenceConsistentNeedsThreePositionsInStepWithinT
     EXPECT_FALSE(IsTrackSequenceConsistent(*job, inStep, 2)) << "a failing comparison reads as another album";
 }
 
+TEST_F(DiscOperations, EnsureDiscTrackNumInfersOnlyAMissingTrack) {
+    Bstr id(u"SONGS"), title(u"Blue Horizon"), artist(u"Alpha Band"), rank(u""), count(u"3");
+    standin->Test()->AddAlbum(id.s, title.s, artist.s, 0, rank.s, count.s);
+    const char16_t* songs[] = {u"Morning Light", u"Evening Rain", u"Night Fall"};
+    for (int k = 0; k < 3; ++k) {
+        std::u16string trackId = u"SONGS-" + std::u16string(1, static_cast<char16_t>(u'1' + k));
+        Bstr tid(trackId.c_str()), name(songs[k]), none(u""), sig(u"");
+        standin->Test()->AddTrack(id.s, tid.s, name.s, none.s, sig.s);
+    }
+    const char16_t* path = u"Alpha Band\\Blue Horizon\\Evening Rain.mp3";
+    struct Case {
+        LONG matched;
+        LONG expected;
+    } cases[] = {{0, 2}, {3, 3}};
+    for (const Case& c : cases) {
+        Ref<IPoltDisc> disc(standin->MakeDisc(u"SONGS", c.matched, true));
+        EXPECT_EQ(EnsureDiscTrackNum(*job, path, nullptr, disc), S_OK) << c.matched;
+        EXPECT_EQ(MatchedTrackOf(disc), c.expected) << c.matched;
+    }
+    AddAlbum(u"EMPTY", 0, u"0");
+    Ref<IPoltDisc> trackless(standin->MakeDisc(u"EMPTY", 0, true));
+    EXPECT_EQ(EnsureDiscTrackNum(*job, path, nullptr, trackless), E_FAIL) << "no track to choose";
+    EXPECT_EQ(MatchedTrackOf(trackless), 0);
+    EXPECT_EQ(EnsureDiscTrackNum(*job, path, nullptr, nullptr), E_POINTER);
+}
+
 TEST_F(DiscOperations, ExpandTrackResultsToFullDiscGivesEachRecordTheFullDiscAndARebuiltTag) {
     Ref<CPoltFileInfoList> list;
     ASSERT_EQ(CPoltFileInfoList::Create(&list), S_OK);

@@ -291,19 +291,6 @@ HRESULT TableIDsOfNames(const DispatchTable* table, REFIID riid, LPOLESTR* rgszN
 
 }  // namespace
 
-HRESULT CPoltFileInfo::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
-HRESULT CPoltFileInfo::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
-    return TableTypeInfo(&kFileInfoDispatch, iTInfo, ppTInfo);
-}
-HRESULT CPoltFileInfo::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    return TableIDsOfNames(&kFileInfoDispatch, riid, rgszNames, cNames, rgDispId);
-}
-HRESULT CPoltFileInfo::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                              VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
-    return DispatchInvoke(&kFileInfoDispatch, static_cast<IPoltFileInfo2_6*>(this), dispIdMember, riid, lcid, wFlags,
-                          pDispParams, pVarResult, pExcepInfo, puArgErr);
-}
-
 HRESULT CPoltFileInfoList::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
 HRESULT CPoltFileInfoList::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
     return TableTypeInfo(&kFileInfoListDispatch, iTInfo, ppTInfo);

@@ -1,10 +1,10 @@
 // CPoltFileInfo: fields, COM accessors, copy, options and the waveform-list members.
 #include "results/fileinfo.h"
 
-#include <new>
-
+#include "component/module_lock.h"
 #include "idl/fingerprint.h"
 #include "idl/polt_control.h"
+#include "platform/class_factory.h"
 #include "results/com_util.h"
 #include "results/waveform_candidates.h"
 
@@ -17,52 +17,13 @@ CPoltFileInfo::~CPoltFileInfo() {
     { Guard wait(lock_); }
 }
 
-HRESULT CPoltFileInfo::Create(CPoltFileInfo** out) {
-    if (!out) return E_POINTER;
-    *out = new (std::nothrow) CPoltFileInfo();
-    if (!*out) return E_OUTOFMEMORY;
-    (*out)->AddRef();
-    return S_OK;
-}
+HRESULT CPoltFileInfo::Create(CPoltFileInfo** out) { return platform::CreateComObject(out, ModuleLock()); }
 
 HRESULT CreateFileInfoObject(IUnknown* outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    CPoltFileInfo* info = nullptr;
-    HRESULT hr = CPoltFileInfo::Create(&info);
-    if (FAILED(hr)) return hr;
-    hr = info->QueryInterface(riid, ppv);
-    info->Release();
-    return hr;
+    return platform::CreateInstanceOf<CPoltFileInfo, platform::Aggregation::Refused>(ModuleLock(), outer, riid, ppv);
 }
 
-// ---- IUnknown -------------------------------------------------------------------------------------
-
-HRESULT CPoltFileInfo::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IidOf<IUnknown>() || riid == IidOf<IPoltFileInfo>() || riid == IidOf<IPoltFileInfo2>() ||
-        riid == IidOf<IPoltFileInfo2_6>()) {
-        *ppv = static_cast<IPoltFileInfo2_6*>(this);
-    } else if (riid == IidOf<ISupportErrorInfo>()) {
-        *ppv = static_cast<ISupportErrorInfo*>(this);
-    } else if (riid == IidOf<IPoltOwnFileInfo>()) {
-        *ppv = static_cast<IPoltOwnFileInfo*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG CPoltFileInfo::AddRef() { return static_cast<ULONG>(++refs_); }
-
-ULONG CPoltFileInfo::Release() {
-    LONG left = --refs_;
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-}
+// ---- ISupportErrorInfo ----------------------------------------------------------------------------
 
 HRESULT CPoltFileInfo::InterfaceSupportsErrorInfo(REFIID riid) {
     return riid == IidOf<IPoltFileInfo>() ? S_OK : S_FALSE;

@@ -12,6 +12,8 @@
 #include "idl/polt_control.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
+#include "platform/object_base.h"
+#include "platform/typeinfo.h"
 #include "results/own_object.h"
 
 // Options word default: tag and fingerprint internally and from the host, one result per file.
@@ -19,7 +21,13 @@ constexpr LONG kDefaultFonolixOptions = 0x3310;
 // Options flag: score without the file name.
 constexpr LONG kOptionDisableFilenameParsing = 0x100000;
 
-class CPoltFileInfo final : public IPoltFileInfo2_6, public ISupportErrorInfo, public IPoltOwnFileInfo {
+// The record's late-bound members.
+extern const DispatchTable kFileInfoDispatch;
+
+class CPoltFileInfo final : public platform::DispatchImpl<IPoltFileInfo2_6, kFileInfoDispatch>,
+                            public ISupportErrorInfo,
+                            public IPoltOwnFileInfo,
+                            public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
     // Reference count 0; the creator takes the first reference.
     CPoltFileInfo();
@@ -27,15 +35,11 @@ public:
     static HRESULT Create(CPoltFileInfo** out);
 
     // IUnknown
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    // IDispatch, served from the record's dispatch table
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override;
-    STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-    STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IPoltFileInfo2_6, IPoltFileInfo, IPoltFileInfo2, ISupportErrorInfo,
+                                           IPoltOwnFileInfo>(this, riid, ppv);
+    }
     // IPoltFileInfo
     STDMETHOD(get_Filename)(BSTR* pVal) override;
     STDMETHOD(put_Filename)(BSTR newVal) override;
@@ -111,8 +115,6 @@ private:
         changeStamp_.fetch_add(1, std::memory_order_acq_rel);
     }
 
-    std::atomic<LONG> refs_{0};
-    ModuleLockHolder moduleLock_;
     std::recursive_mutex lock_;
     platform::ComPtr<IPoltExtData> extData_;
     platform::BStr filename_;

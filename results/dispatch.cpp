@@ -291,19 +291,6 @@ HRESULT TableIDsOfNames(const DispatchTable* table, REFIID riid, LPOLESTR* rgszN
 
 }  // namespace
 
-HRESULT CPoltFileInfoList::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
-HRESULT CPoltFileInfoList::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
-    return TableTypeInfo(&kFileInfoListDispatch, iTInfo, ppTInfo);
-}
-HRESULT CPoltFileInfoList::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    return TableIDsOfNames(&kFileInfoListDispatch, riid, rgszNames, cNames, rgDispId);
-}
-HRESULT CPoltFileInfoList::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                                  VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
-    return DispatchInvoke(&kFileInfoListDispatch, static_cast<IPoltFileInfoList2_6*>(this), dispIdMember, riid, lcid,
-                          wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
-}
-
 HRESULT CPoltFileInfoLists::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
 HRESULT CPoltFileInfoLists::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
     return TableTypeInfo(&kFileInfoListsDispatch, iTInfo, ppTInfo);

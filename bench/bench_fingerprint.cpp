@@ -171,11 +171,22 @@ double Seconds(const std::function<void()>& job) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Heap and allocations of one more file fingerprint once the first has set everything up.
+// Heap and allocations of the first file fingerprint of a new fingerprinter, and of one more once
+// the first has set everything up.
 void BM_WavFileHeap(benchmark::State& state) {
     IPoltFonolixFingerprinter2* fp = NewFingerprinter();
     platform::BStr path(platform::ToUtf16(WavFile()));
     long allocations = 0, peak = 0;
+    {
+        IPoltFonolixFingerprinter2* first = NewFingerprinter();
+        IPoltFonolixFingerprint* out = nullptr;
+        long before = g_allocations.load(), base = g_heap.load();
+        ResetPeak();
+        if (first->GetFileFingerprint(path.Get(), &out) == S_OK && out) out->Release();
+        state.counters["first_allocations"] = static_cast<double>(g_allocations.load() - before);
+        state.counters["first_peak_heap_kb"] = static_cast<double>(g_peak.load() - base) / 1024.0;
+        first->Release();
+    }
     for (auto _ : state) {
         IPoltFonolixFingerprint* out = nullptr;
         long before = g_allocations.load(), base = g_heap.load();

@@ -134,9 +134,15 @@ STDMETHODIMP CPoltFonolixFingerprinter::GetSetting(BSTR name, BSTR* pVal) {
 }
 
 STDMETHODIMP CPoltFonolixFingerprinter::BeginAudioStream(LONG sample_rate, LONG sample_bits, LONG channel_count) {
-    session_.reset();
-    if (sample_rate <= 0 || sample_rate > kMaxSampleRate || sample_bits < 0 || channel_count < 0)
+    if (sample_rate <= 0 || sample_rate > kMaxSampleRate || sample_bits < 0 || channel_count < 0) {
+        session_.reset();
         return POLTFonolix_UnsupportedAudioFormat;
+    }
+    // Stream after stream of one format reuses the engine instead of building it again.
+    if (session_ && session_->Restart(static_cast<uint32_t>(sample_rate), static_cast<uint32_t>(sample_bits),
+                                      static_cast<uint32_t>(channel_count)))
+        return S_OK;
+    session_.reset();
     FpStatus status = FP_STATUS_OK;
     session_.reset(new (std::nothrow) FingerprintSession(static_cast<uint32_t>(sample_rate),
                                                          static_cast<uint32_t>(sample_bits),

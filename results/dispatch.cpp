@@ -254,8 +254,8 @@ const DispatchMember kFileInfoListsMembers[] = {
     {u"GetFileInfoList", 1, kCall, VT_DISPATCH, 1, {VT_I4}, ListsGetFileInfoList},
     {u"Count", 2, kGet, VT_I4, 0, {}, ListsGetCount},
     {u"RemoveMatchAndFiles", 3, kCall, VT_EMPTY, 1, {VT_I4}, ListsRemoveMatchAndFiles},
-    {u"RemoveFileInfoList", 4, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsRemoveFileInfoList},
-    {u"AddFileInfoList", 5, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsAddFileInfoList},
+    {u"RemoveFileInfoList", 4, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsRemoveFileInfoList, {&IPoltFileInfoList::iid}},
+    {u"AddFileInfoList", 5, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsAddFileInfoList, {&IPoltFileInfoList::iid}},
 };
 
 }  // namespace
@@ -266,40 +266,3 @@ const DispatchTable kFileInfoDispatch = {u"IPoltFileInfo", &IID_IPoltFileInfo, k
                                          sizeof(kFileInfoMembers) / sizeof(kFileInfoMembers[0])};
 const DispatchTable kFileInfoListDispatch = {u"IPoltFileInfoList", &IID_IPoltFileInfoList, kFileInfoListMembers,
                                              sizeof(kFileInfoListMembers) / sizeof(kFileInfoListMembers[0])};
-
-// ---- IDispatch of the two classes -----------------------------------------------------------------
-
-namespace {
-
-HRESULT OneTypeInfo(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 1;
-    return S_OK;
-}
-
-HRESULT TableTypeInfo(const DispatchTable* table, UINT iTInfo, ITypeInfo** ppTInfo) {
-    if (!ppTInfo) return E_POINTER;
-    *ppTInfo = nullptr;
-    if (iTInfo != 0) return DISP_E_BADINDEX;
-    return CreateDispatchTypeInfo(table, ppTInfo);
-}
-
-HRESULT TableIDsOfNames(const DispatchTable* table, REFIID riid, LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchGetIDsOfNames(table, rgszNames, cNames, rgDispId);
-}
-
-}  // namespace
-
-HRESULT CPoltFileInfoLists::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
-HRESULT CPoltFileInfoLists::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
-    return TableTypeInfo(&kFileInfoListsDispatch, iTInfo, ppTInfo);
-}
-HRESULT CPoltFileInfoLists::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    return TableIDsOfNames(&kFileInfoListsDispatch, riid, rgszNames, cNames, rgDispId);
-}
-HRESULT CPoltFileInfoLists::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
-    return DispatchInvoke(&kFileInfoListsDispatch, static_cast<IPoltFileInfoLists*>(this), dispIdMember, riid, lcid,
-                          wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
-}

@@ -175,19 +175,23 @@ void BM_TrackMatcherTwelveTracks(benchmark::State& state) {
     tag->put_Artist(b(u"Beatles").Get());
     tag->put_Title(b(u"Here Comes The Sun").Get());
     const std::u16string file = u"/music/The Beatles/Abbey Road/07 - Here Comes the Sun.mp3";
+    long per_track = 0;  // allocations of one more track once the matcher holds its buffers
     for (auto _ : state) {
         CTrackMatcher matcher;
         matcher.Init(disc, SysAllocString(file.c_str()), tag);
         LONG best = 0;
         for (LONG n = 1; n <= 12; ++n) {
             LONG score = 0;
+            const long before = AllocationCount();
             matcher.SelectTrack(n);
             matcher.GetScore(&score);
+            if (n == 12) per_track = AllocationCount() - before;
             best = score > best ? score : best;
         }
         benchmark::DoNotOptimize(best);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 12));
+    state.counters["allocations_per_track"] = static_cast<double>(per_track);
     tag->Release();
     disc->Release();
     test->Reset();

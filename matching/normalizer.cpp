@@ -38,6 +38,13 @@ public:
         return true;
     }
     void Put(char16_t u) { units_[n_++] = u; }
+    // Put, leaving out a unit equal to the one before it: the repeat collapse done while writing.
+    void PutCollapsed(char16_t u) {
+        if (n_ == 0 || units_[n_ - 1] != u) units_[n_++] = u;
+    }
+    void PutCollapsed(const char16_t* text, size_t k) {
+        for (size_t j = 0; j < k; ++j) PutCollapsed(text[j]);
+    }
     void Put(const char16_t* text, size_t k) {
         if (k > 8) {
             std::memcpy(units_ + n_, text, k * sizeof(char16_t));
@@ -405,11 +412,15 @@ const Entry* FindWholeWord(const Tables& t, const Entry* table, const WordIndex&
 }
 
 // The writer has room for the longest replacement.
+template <bool kCollapse>
 int ReplaceWholeWord(const Tables& t, const WordReplacement* table, const WordIndex& index, Writer* out,
                      const BeString* in, size_t* cursor, bool* ws) {
     const WordReplacement* e = FindWholeWord(t, table, index, in, *cursor);
     if (!e) return kNoEntry;
-    out->Put(e->replacement, e->replacementLength);
+    if (kCollapse)
+        out->PutCollapsed(e->replacement, e->replacementLength);
+    else
+        out->Put(e->replacement, e->replacementLength);
     *cursor += e->length;
     *ws = false;
     return 0;
@@ -424,7 +435,10 @@ int SkipWholeWord(const Tables& t, const WordEntry* table, const WordIndex& inde
     return 0;
 }
 
-int WordsPass(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool* ws) {
+// With kCollapse, also the repeat collapse: it only looks at the written sequence, so collapsing as
+// each unit is written gives what a separate pass over the result would.
+template <bool kCollapse>
+int WordsPassImpl(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool* ws) {
     Writer w(out);
     *ws = true;
     size_t i = 0;
@@ -433,19 +447,27 @@ int WordsPass(const Tables& t, BeString* out, const BeString* in, uint32_t flags
         const char16_t u = in->units[i];
         if (*ws && ClassOfBe(t, u) == CHAR_LETTER) {
             int rc = kNoEntry;
-            if (flags & NORM_ROMAN_NUMERALS) rc = ReplaceWholeWord(t, kRomanNumerals, t.roman, &w, in, &i, ws);
+            if (flags & NORM_ROMAN_NUMERALS)
+                rc = ReplaceWholeWord<kCollapse>(t, kRomanNumerals, t.roman, &w, in, &i, ws);
             if (rc == kNoEntry && (flags & NORM_SPECIAL_SEQUENCES))
-                rc = ReplaceWholeWord(t, kSpecialSequences, t.special, &w, in, &i, ws);
+                rc = ReplaceWholeWord<kCollapse>(t, kSpecialSequences, t.special, &w, in, &i, ws);
             if (rc == kNoEntry && (flags & NORM_STOP_WORDS)) rc = SkipWholeWord(t, kStopWords, t.stop, in, &i, ws);
             if (rc == 0) continue;
         }
         ++i;
         if (u == kSpace && *ws) continue;
-        w.Put(u);
+        if (kCollapse)
+            w.PutCollapsed(u);
+        else
+            w.Put(u);
         *ws = u == kSpace;
     }
     w.Finish();
     return 0;
+}
+
+int WordsPass(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool collapse, bool* ws) {
+    return collapse ? WordsPassImpl<true>(t, out, in, flags, ws) : WordsPassImpl<false>(t, out, in, flags, ws);
 }
 
 int RangePass(BeString* out, const BeString* in) {
@@ -521,16 +543,20 @@ int NormalizeOnce(const char16_t* source, size_t sourceLength, const char16_t** 
     }
     if ((flags & NORM_NUMBERS_TO_WORDS) && (rc = NumberPass(t, &strings[cur], &ws))) return fail(rc);
     if (flags & (NORM_JOIN_INITIALS | NORM_STRIP_PLURAL_S)) JoinStripPass(t, &strings[cur], flags, &ws);
+    // The repeat collapse rides on the words pass when nothing runs between them.
+    bool collapsePending = (flags & NORM_COLLAPSE_REPEATS) != 0;
     if (flags & (NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS)) {
-        if ((rc = WordsPass(t, &strings[1 - cur], &strings[cur], flags, &ws))) return fail(rc);
+        const bool collapse = collapsePending && kRangeCount == 0;
+        if ((rc = WordsPass(t, &strings[1 - cur], &strings[cur], flags, collapse, &ws))) return fail(rc);
         cur = 1 - cur;
+        collapsePending = collapsePending && !collapse;
     }
     // The range pass copies the text unit by unit; with no ranges in the table that copy changes nothing.
     if (kRangeCount > 0) {
         if ((rc = RangePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
         cur = 1 - cur;
     }
-    if (flags & NORM_COLLAPSE_REPEATS) {
+    if (collapsePending) {
         if ((rc = CollapsePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
         cur = 1 - cur;
     }

@@ -51,6 +51,8 @@ HRESULT CPoltFileInfoLists::QueryInterface(REFIID riid, void** ppv) {
         *ppv = static_cast<IPoltFileInfoLists*>(this);
     } else if (riid == IidOf<ISupportErrorInfo>()) {
         *ppv = static_cast<ISupportErrorInfo*>(this);
+    } else if (riid == IidOf<IPoltOwnFileInfoLists>()) {
+        *ppv = static_cast<IPoltOwnFileInfoLists*>(this);
     } else {
         return E_NOINTERFACE;
     }

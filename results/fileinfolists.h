@@ -15,7 +15,7 @@
 #include "results/fileinfolist.h"
 #include "results/same_disc_cache.h"
 
-class CPoltFileInfoLists final : public IPoltFileInfoLists, public ISupportErrorInfo {
+class CPoltFileInfoLists final : public IPoltFileInfoLists, public ISupportErrorInfo, public IPoltOwnFileInfoLists {
 public:
     // Reference count 0; the creator takes the first reference.
     CPoltFileInfoLists();
@@ -40,6 +40,8 @@ public:
     STDMETHOD(AddFileInfoList)(IPoltFileInfoList* pFileInfoList) override;
     // ISupportErrorInfo
     STDMETHOD(InterfaceSupportsErrorInfo)(REFIID riid) override;
+    // IPoltOwnFileInfoLists
+    CPoltFileInfoLists* Self() override { return this; }
 
     // ---- order of the groups ----
     // The a-goes-before-b predicate of the album order over two group elements.

@@ -77,16 +77,19 @@ TEST_F(RegistryAllocation, EveryFailedAllocationIsAnErrorCode) {
     for (const Call& call : calls) {
         SCOPED_TRACE(call.name);
         LONG last = ERROR_NOT_ENOUGH_MEMORY;
+        long failures = 0;
         bool noThrow = fail_alloc::ForEachFailure(
             call.run, [](LONG rc) { return rc == ERROR_NOT_ENOUGH_MEMORY; },
             [&](LONG rc, long n) {
                 last = rc;
+                failures = n;
                 if (rc != ERROR_SUCCESS) {
                     EXPECT_EQ(rc, ERROR_NOT_ENOUGH_MEMORY) << "allocation " << n;
                 }
             });
         EXPECT_TRUE(noThrow) << "an exception left the call";
         EXPECT_EQ(last, ERROR_SUCCESS);
+        EXPECT_GT(failures, 0) << "the call allocates through the replaced operator new";
     }
     // What failed halfway left the registry readable and whole.
     BYTE out[64];

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,24 @@ TEST_F(AlbumIDTest, AbortToThePrefetchThreadEndsTheRun) {
     EXPECT_FALSE(sink.completed);
     EXPECT_EQ("AC1", sink.Journal().back());
     EXPECT_EQ(0, sink.CountOf("A8"));  // no albums were built
+}
+
+// A Shutdown while the run waits for the service ends the run with AlbumIDComplete(1, list, null).
+TEST_F(AlbumIDTest, ShutdownDuringARun) {
+    standin->Test()->SetGate(STANDIN_LOOKUP_TEXT, 1);
+    auto list = Library();
+    ASSERT_EQ(S_OK, manager->AlbumID(list.Get(), kAll | FONOLIX_LOOKUP_ASYNC, nullptr, nullptr));
+    LONG reached = 0;
+    standin->Test()->WaitForCalls(STANDIN_LOOKUP_TEXT, 1, 5000, &reached);
+    std::thread opener([this] {
+        Sleep(50);
+        standin->Test()->SetGate(STANDIN_LOOKUP_TEXT, 0);
+    });
+    EXPECT_EQ(S_OK, manager->Shutdown());
+    opener.join();
+    EXPECT_EQ(1, sink.completions);
+    EXPECT_FALSE(sink.completed);
+    EXPECT_EQ("AC1", sink.Journal().back());
 }
 
 // The prefetch thread reads tags ahead while the run identifies the same records on its own thread.

@@ -19,7 +19,7 @@
 #include "module/exports.h"
 #include "platform/bstr.h"
 #include "platform/library.h"
-#include "tests/sibling_path.h"
+#include "tests/support/sibling_path.h"
 
 namespace {
 

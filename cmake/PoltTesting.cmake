@@ -1,3 +1,9 @@
+# The main of every test program: it gives each test process a registry file of its own.
+if(NOT POLT_FUZZ AND NOT TARGET polt_test_main)
+  add_library(polt_test_main STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(polt_test_main PUBLIC polt_includes GTest::gtest GTest::gmock Threads::Threads)
+endif()
+
 # polt_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TSAN])
 #   One GoogleTest executable, registered with CTest. TSAN marks tests that also run in the
 #   ThreadSanitizer build (label "tsan"); only those are built there. The fuzz build builds no tests.
@@ -10,7 +16,7 @@ function(polt_add_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} polt_includes GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} polt_test_main)
   set(labels unit)
   if(POLT_TSAN)
     set(labels tsan)

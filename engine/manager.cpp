@@ -2,16 +2,19 @@
 
 #include <new>
 
-#include "engine/disc_ops.h"
-#include "engine/file_ext.h"
+#include "component/control_object.h"
+#include "component/disc_ops.h"
+#include "component/file_ext.h"
 #include "engine/settings.h"
 #include "fingerprint/fingerprinter.h"
 #include "idl/polt_control.h"
-#include "module/control_object.h"
 #include "platform/threads.h"
 #include "results/fileinfolist.h"
 
-CPOLTFonolixManager::CPOLTFonolixManager() : events_(this) {}
+// The acquisition mutexes live as long as the manager, so no thread waits on one being created or closed.
+CPOLTFonolixManager::CPOLTFonolixManager()
+    : FingerprintMutex(CreateMutexW(nullptr, FALSE, nullptr)), TagMutex(CreateMutexW(nullptr, FALSE, nullptr)),
+      events_(this) {}
 
 CPOLTFonolixManager::~CPOLTFonolixManager() {
     ReleaseComponentObjects();
@@ -20,6 +23,8 @@ CPOLTFonolixManager::~CPOLTFonolixManager() {
     for (ThreadSlot& slot : threads_)
         if (slot.handle) CloseHandle(slot.handle);
     for (ThreadSlot& slot : retired_) CloseHandle(slot.handle);
+    if (TagMutex) CloseHandle(TagMutex);
+    if (FingerprintMutex) CloseHandle(FingerprintMutex);
 }
 
 void CPOLTFonolixManager::ReleaseComponentObjects() {
@@ -38,8 +43,22 @@ void CPOLTFonolixManager::ReleaseComponentObjects() {
         std::swap(settings, settings_);
     }
     if (settings) settings->Release();
-    drop(lookupLock_);
-    drop(discMatcher_);
+    IPoltLookupLock* lock = nullptr;
+    IPoltDiscMatcher* matcher = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(componentLock_);
+        std::swap(lock, lookupLock_);
+        std::swap(matcher, discMatcher_);
+    }
+    drop(lock);
+    drop(matcher);
+}
+
+void CPOLTFonolixManager::AcquireLookupObjects(platform::ComPtr<IPoltDiscMatcher>* matcher,
+                                               platform::ComPtr<IPoltLookupLock>* lock) {
+    std::lock_guard<std::mutex> guard(componentLock_);
+    *matcher = discMatcher_;
+    *lock = lookupLock_;
 }
 
 HRESULT CreateManagerObject(IUnknown* outer, REFIID riid, void** ppv) {
@@ -211,14 +230,6 @@ int CPOLTFonolixManager::GetWorkerThreadPriority() {
 STDMETHODIMP CPOLTFonolixManager::LookupFile(IPoltFonolixFingerprint*, BSTR, IPoltTag*, LONG, LONG, LONG*) {
     return E_NOTIMPL;
 }
-STDMETHODIMP CPOLTFonolixManager::ResolveLookup(IPoltDiscs*, LONG, LONG, LONG, LONG, BSTR, IPoltTag*, LONG,
-                                                IPoltDiscLegacy**) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CPOLTFonolixManager::CompareTrackToFile(BSTR, IPoltTag*, IPoltDiscLegacy*, LONG, LONG*) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CPOLTFonolixManager::TrackID(IPoltFileInfo*, LONG, LONG*, IPoltFileInfoList**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::AlbumID(IPoltFileInfoList*, LONG, LONG*, IPoltFileInfoLists**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryID(IPoltFileInfoList*, LONG) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryIDAdd(BSTR) { return E_NOTIMPL; }

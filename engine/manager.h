@@ -4,16 +4,19 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "component/module_lock.h"
 #include "engine/events.h"
 #include "idl/manager.h"
-#include "module/module_lock.h"
+#include "platform/comptr.h"
 
 struct IPoltDiscMatcher;
 struct IPoltLookupLock;
 class CPoltFileInfoList;
+class Job;
 
 // The manager's worker threads, one handle field each.
 enum class WorkerKind { TrackID, AlbumID, LibraryID, Prefetch };
@@ -87,14 +90,16 @@ public:
     // waits for a LibraryID run; closes and clears their handles. On one of the manager's own worker
     // threads it does not wait for that thread itself.
     void WaitForWorkerThreads();
-    // Starts a worker thread of `kind` running proc(param) at the worker priority. The thread holds a
-    // reference to the manager until proc returns; `param` is proc's to free. E_FAIL without a thread
-    // (param is then left to the caller).
-    HRESULT StartWorkerThread(WorkerKind kind, DWORD (*proc)(void* param), void* param);
+    // Starts a worker thread of `kind` running job->Run() at the worker priority, then deleting the job. The
+    // thread holds a reference to the manager until the job is gone. E_FAIL without a thread (the job is
+    // then deleted here).
+    HRESULT StartWorkerThread(WorkerKind kind, std::unique_ptr<Job> job);
     // Waits for a worker thread of `kind` without pumping and clears its field (used for the prefetch
     // thread and by the stop of a LibraryID run).
     void JoinWorkerThread(WorkerKind kind);
 
+    // Counted copies of the lookup service and lookup lock of the latest Initialize (null when none).
+    void AcquireLookupObjects(platform::ComPtr<IPoltDiscMatcher>* matcher, platform::ComPtr<IPoltLookupLock>* lock);
     // Component objects of the latest Initialize (no reference added; valid while the manager is).
     IPoltDiscMatcher* DiscMatcher() const { return discMatcher_; }
     IPoltLookupLock* LookupLock() const { return lookupLock_; }
@@ -103,8 +108,10 @@ public:
     std::atomic<LONG> PrefetchStopRequest{0};
     std::atomic<LONG> LibraryIDRunning{0};
     std::atomic<LONG> LibraryIDStopRequest{0};
-    HANDLE FingerprintMutex = nullptr;
-    HANDLE TagMutex = nullptr;
+    // Serialise fingerprint and tag acquisition per record between a job and a prefetch thread; made
+    // with the manager and closed with it (never swapped while it lives).
+    HANDLE const FingerprintMutex;
+    HANDLE const TagMutex;
     std::atomic<LONG> FilesComplete{0}, FilesTotal{0}, FilesExact{0}, FilesFuzzy{0}, FilesNoMatch{0}, FilesError{0};
     CPoltFileInfoList* LibraryIDQueue = nullptr;
     CPoltFileInfoList* CurrentFolderList = nullptr;
@@ -123,6 +130,7 @@ private:
 
     ManagerEvents events_;
     std::atomic<LONG> refs_{0};
+    std::mutex componentLock_;  // guards the swap of the two below against jobs copying them
     IPoltDiscMatcher* discMatcher_ = nullptr;
     IPoltLookupLock* lookupLock_ = nullptr;
     std::mutex settingsLock_;

@@ -1,8 +1,8 @@
 // Initialize and Shutdown, and the process-wide state they share with every other manager.
 #include <utility>
 
+#include "component/process_state.h"
 #include "engine/manager.h"
-#include "engine/process_state.h"
 #include "engine/settings.h"
 #include "idl/polt_control.h"
 #include "results/fileinfolist.h"
@@ -71,14 +71,22 @@ STDMETHODIMP CPOLTFonolixManager::Initialize(IPoltControl* control) {
     }
     if (previous) previous->Release();
 
-    if (auto* old = std::exchange(discMatcher_, nullptr)) old->Release();
+    // Jobs copy these under componentLock_; a failed creation leaves none, as before.
+    IPoltDiscMatcher* matcher = nullptr;
     hr = CreateControlAuxObject(control, POLT_OBJECT_DISC_MATCHER, IPoltDiscMatcher::iid,
-                                reinterpret_cast<void**>(&discMatcher_));
+                                reinterpret_cast<void**>(&matcher));
+    IPoltLookupLock* lock = nullptr;
+    if (SUCCEEDED(hr) && matcher)
+        CreateControlAuxObject(control, POLT_OBJECT_LOOKUP_LOCK, IPoltLookupLock::iid, reinterpret_cast<void**>(&lock));
+    {
+        std::lock_guard<std::mutex> guard(componentLock_);
+        std::swap(matcher, discMatcher_);
+        std::swap(lock, lookupLock_);
+    }
+    if (matcher) matcher->Release();
+    if (lock) lock->Release();
     if (FAILED(hr)) return hr;
     if (!discMatcher_) return POLTFonolix_POLTControlVersion;
-
-    if (auto* old = std::exchange(lookupLock_, nullptr)) old->Release();
-    CreateControlAuxObject(control, POLT_OBJECT_LOOKUP_LOCK, IPoltLookupLock::iid, reinterpret_cast<void**>(&lookupLock_));
 
     IPoltFonolixSettings* settings = nullptr;
     hr = CPoltFonolixSettings::Create(&settings);

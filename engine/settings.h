@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "component/module_lock.h"
 #include "idl/manager.h"
-#include "module/module_lock.h"
 
 inline constexpr LONG kDefaultLibraryIDBatchSize = 200;
 inline constexpr LONG kMinLibraryIDBatchSize = 10;

@@ -1,5 +1,9 @@
 // The manager's worker threads: starting them, and waiting for them while the caller's messages flow.
+#include <memory>
 #include <new>
+#include <utility>
+
+#include "engine/jobs/job.h"
 
 #include "engine/manager.h"
 #include "platform/messages.h"
@@ -29,35 +33,36 @@ void WaitWithMessagePump(HANDLE handle) {
 namespace {
 
 struct Launch {
-    CPOLTFonolixManager* manager;  // one reference, released when the thread's work is done
-    DWORD (*proc)(void*);
-    void* param;
+    CPOLTFonolixManager* manager;  // one reference, released when the job is gone
+    std::unique_ptr<Job> job;
 };
 
 DWORD LaunchProc(void* arg) {
-    Launch launch = *static_cast<Launch*>(arg);
-    delete static_cast<Launch*>(arg);
+    std::unique_ptr<Launch> launch(static_cast<Launch*>(arg));
     CoInitialize(nullptr);
-    DWORD code = launch.proc(launch.param);
+    DWORD code = launch->job->Run();
+    launch->job.reset();
     CoUninitialize();
-    launch.manager->Release();
+    launch->manager->Release();
     return code;
 }
 
 }  // namespace
 
-HRESULT CPOLTFonolixManager::StartWorkerThread(WorkerKind kind, DWORD (*proc)(void* param), void* param) {
-    auto* launch = new (std::nothrow) Launch{this, proc, param};
+HRESULT CPOLTFonolixManager::StartWorkerThread(WorkerKind kind, std::unique_ptr<Job> job) {
+    if (!job) return E_POINTER;
+    std::unique_ptr<Launch> launch(new (std::nothrow) Launch{this, std::move(job)});
     if (!launch) return E_OUTOFMEMORY;
     AddRef();
     DWORD id = 0;
     // Suspended until its handle and id are stored, so the thread can recognise itself in a wait.
-    HANDLE thread = CreateThread(nullptr, 0, LaunchProc, launch, CREATE_SUSPENDED, &id);
+    HANDLE thread = CreateThread(nullptr, 0, LaunchProc, launch.get(), CREATE_SUSPENDED, &id);
     if (!thread) {
-        delete launch;
+        launch.reset();
         Release();
         return E_FAIL;
     }
+    launch.release();  // the thread's now
     SetThreadPriority(thread, GetWorkerThreadPriority());
     {
         std::lock_guard<std::mutex> guard(threadLock_);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "component/module_lock.h"
 #include "fingerprint/ansi_text.h"
 #include "fingerprint/fp_xml.h"
-#include "module/module_lock.h"
 #include "platform/typeinfo.h"
 
 namespace {

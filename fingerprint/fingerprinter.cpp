@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "component/module_lock.h"
 #include "fingerprint/ansi_text.h"
 #include "fingerprint/fingerprint.h"
 #include "fingerprint/fp_config.h"
@@ -16,7 +17,6 @@
 #include "foundation/tagged_text.h"
 #include "foundation/xml_parser.h"
 #include "foundation/xml_tree.h"
-#include "module/module_lock.h"
 #include "platform/bstr.h"
 #include "platform/typeinfo.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/disc_text.h"
 #include "idl/polt_control_tag.h"
+#include "matching/disc_text.h"
 #include "matching/similarity.h"
 #include "matching/string_helpers.h"
 #include "platform/oleauto.h"

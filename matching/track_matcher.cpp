@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/itunes_ids.h"
-#include "engine/tag_for_track.h"
+#include "component/itunes_ids.h"
+#include "component/tag_for_track.h"
 #include "idl/polt_control_tag.h"
 #include "matching/path_walker.h"
 #include "matching/similarity.h"

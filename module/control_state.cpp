@@ -1,18 +1,12 @@
+#include "component/module_state.h"
 #include "module/exports.h"
-#include "module/module_state.h"
 #include "platform/library.h"
 
 namespace {
-ControlLibrary g_control;
-BOOL g_falloverDisabled = FALSE;
-
 ControlEntryPoint EntryPoint(HINSTANCE library, const char* name) {
     return reinterpret_cast<ControlEntryPoint>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 }  // namespace
-
-ControlLibrary& ControlLibraryState() { return g_control; }
-BOOL& COMFalloverDisabled() { return g_falloverDisabled; }
 
 HRESULT DllSetPoltHINST(HINSTANCE hControl) {
     ControlLibrary& control = ControlLibraryState();

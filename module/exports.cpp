@@ -1,8 +1,8 @@
 // The module's entry points other than registration.
 #include "module/exports.h"
 
+#include "component/module_lock.h"
 #include "module/factory_cache.h"
-#include "module/module_lock.h"
 
 HRESULT DllCanUnloadNow() { return ModuleLockCount() == 0 ? S_OK : S_FALSE; }
 

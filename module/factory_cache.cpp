@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "module/module_lock.h"
+#include "component/module_lock.h"
 
 namespace {
 

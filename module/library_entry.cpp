@@ -1,6 +1,7 @@
 // Load and unload of the shared library: the loader runs these as LoadLibrary and FreeLibrary would run
 // the entry point.
-#include "module/module_state.h"
+#include "component/module_state.h"
+#include "module/dll_main.h"
 #include "platform/library.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Registration and unregistration: the registry scripts of the object map and the type library's keys.
 #include <string>
 
+#include "component/module_state.h"
 #include "idl/module_ids.h"
 #include "module/exports.h"
-#include "module/module_state.h"
 #include "module/object_map.h"
 #include "platform/library.h"
 #include "platform/registry.h"

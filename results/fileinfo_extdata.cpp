@@ -1,9 +1,9 @@
 // CPoltFileInfo: the component's extended data for the matched track, data-list elements and the
 // full-data retrieval that rebuilds the tag.
-#include "engine/data_list_element.h"
-#include "engine/tag_for_track.h"
+#include "component/control_object.h"
+#include "component/data_list_element.h"
+#include "component/tag_for_track.h"
 #include "idl/polt_control.h"
-#include "module/control_object.h"
 #include "results/com_util.h"
 #include "results/fileinfo.h"
 

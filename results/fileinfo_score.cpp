@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/tag_copy.h"
+#include "component/control_object.h"
+#include "component/tag_copy.h"
 #include "idl/polt_control.h"
 #include "matching/string_helpers.h"
 #include "matching/track_matcher.h"
-#include "module/control_object.h"
 #include "results/com_util.h"
 #include "results/fileinfo.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/threads.h"
-#include "tests/control/standin_library.h"
+#include "tests/support/standin.h"
 
 namespace standin_test {
 namespace {

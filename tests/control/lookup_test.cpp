@@ -2,7 +2,7 @@
 // the direct identifier lookups, full discs and same-album comparison.
 #include <gtest/gtest.h>
 
-#include "tests/control/standin_library.h"
+#include "tests/support/standin.h"
 
 namespace standin_test {
 namespace {

@@ -1,7 +1,7 @@
 // Discs, tracks, the tag builder, tags and extended data of the stand-in component.
 #include <gtest/gtest.h>
 
-#include "tests/control/standin_library.h"
+#include "tests/support/standin.h"
 
 namespace standin_test {
 namespace {

@@ -9,18 +9,9 @@
 
 #include "idl/polt_control.h"
 #include "idl/polt_control_test.h"
+#include "tests/support/slot.h"
 
 namespace {
-
-// Under the Itanium C++ ABI a pointer to a virtual member function holds 1 + its vtable byte offset.
-template <class M>
-long SlotOf(M member) {
-    static_assert(sizeof(M) == 2 * sizeof(uintptr_t));
-    uintptr_t raw[2];
-    std::memcpy(raw, &member, sizeof raw);
-    if ((raw[0] & 1) == 0) return -1;  // not virtual
-    return static_cast<long>((raw[0] - 1) / sizeof(void*));
-}
 
 struct SlotCase {
     const char* name;

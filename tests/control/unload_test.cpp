@@ -11,7 +11,7 @@
 #include "idl/polt_control_test.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
-#include "tests/sibling_path.h"
+#include "tests/support/sibling_path.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

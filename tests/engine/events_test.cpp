@@ -10,7 +10,8 @@
 #include "engine/manager.h"
 #include "platform/threads.h"
 #include "results/fileinfo.h"
-#include "tests/engine/stack_object.h"
+#include "tests/engine/function_job.h"
+#include "tests/support/com_objects.h"
 #include "tests/engine/standin.h"
 
 namespace {
@@ -432,7 +433,7 @@ TEST_F(EventsTest, EventsOfAWorkerArriveOnItsThreadAndStopOnShutdown) {
     Ref<IPoltControl> control(StandIn::Get().NewControl());
     ASSERT_EQ(manager->Initialize(control), S_OK);
     auto* impl = static_cast<CPOLTFonolixManager*>(manager);
-    ASSERT_EQ(impl->StartWorkerThread(WorkerKind::TrackID, FireFromWorker, impl), S_OK);
+    ASSERT_EQ(impl->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(impl, FireFromWorker, impl)), S_OK);
     impl->WaitForWorkerThreads();
     EXPECT_EQ(calls.load(), 5);
     ASSERT_FALSE(journal.empty());
@@ -440,7 +441,7 @@ TEST_F(EventsTest, EventsOfAWorkerArriveOnItsThreadAndStopOnShutdown) {
     manager->Shutdown();
 
     journal.clear();
-    ASSERT_EQ(impl->StartWorkerThread(WorkerKind::TrackID, FireFromWorker, impl), S_OK);
+    ASSERT_EQ(impl->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(impl, FireFromWorker, impl)), S_OK);
     impl->WaitForWorkerThreads();
     EXPECT_TRUE(journal.empty()) << "a manager that was shut down reads as aborted";
 }

@@ -1,18 +1,22 @@
 // The engine's shared free functions, against the stand-in component.
 #include <gtest/gtest.h>
 
-#include "engine/data_list_element.h"
-#include "engine/disc_ops.h"
-#include "engine/disc_text.h"
-#include "engine/file_ext.h"
-#include "engine/itunes_ids.h"
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "component/control_object.h"
+#include "component/data_list_element.h"
+#include "component/disc_ops.h"
+#include "component/file_ext.h"
+#include "component/itunes_ids.h"
+#include "component/tag_copy.h"
+#include "component/tag_for_track.h"
 #include "engine/manager.h"
-#include "engine/tag_copy.h"
-#include "engine/tag_for_track.h"
-#include "engine/waveform_candidates.h"
+#include "matching/disc_text.h"
 #include "results/fileinfo.h"
-#include "module/control_object.h"
 #include "results/fileinfolist.h"
+#include "results/waveform_candidates.h"
 #include "tests/engine/standin.h"
 
 namespace {
@@ -402,6 +406,74 @@ TEST_F(FreeFunctions, BuildWaveformResultInfosTakesTrackArtistsAndSkipsUnreadabl
     candidate->get_Tag(&tag);
     EXPECT_EQ(TagText(tag, &IPoltTag::get_Artist), u"Joe");
     EXPECT_EQ(TagText(tag, &IPoltTag::get_Title), u"Song One");
+}
+
+TEST_F(FreeFunctions, BuildWaveformResultInfosPassesOverEmptyTextsAndKeepsAFullTally) {
+    // One-track albums by "Band" (or by nobody); each waveform result names its album's track.
+    auto addSingle = [this](const std::u16string& id, const char16_t* artist, const char16_t* song) {
+        Bstr bid(id.c_str()), title(id.c_str()), band(artist), rank(u""), count(u"1");
+        standin->Test()->AddAlbum(bid.s, title.s, band.s, 0, rank.s, count.s);
+        std::u16string trackId = id + u"-1";
+        Bstr tid(trackId.c_str()), name(song), none(u""), sig(u"");
+        standin->Test()->AddTrack(bid.s, tid.s, name.s, none.s, sig.s);
+    };
+    auto candidateTitles = [](IPoltFileInfoList* candidates) {
+        std::vector<std::u16string> titles;
+        LONG n = 0;
+        candidates->get_Count(&n);
+        for (LONG i = 1; i <= n; ++i) {
+            Ref<IPoltTag> tag;
+            candidates->GetFileInfoFields(i, nullptr, nullptr, nullptr, nullptr, &tag, nullptr, nullptr);
+            titles.push_back(TagText(tag, &IPoltTag::get_Title));
+        }
+        return titles;
+    };
+    addSingle(u"NOARTIST", u"", u"Lonely");
+    addSingle(u"NOTITLE", u"Band", u"");
+    const char16_t* fruits[] = {u"Apple",  u"Banana", u"Cherry", u"Damson",   u"Elder",  u"Fig",
+                                u"Grape",  u"Hazel",  u"Iris",   u"Juniper",  u"Kiwi",   u"Lemon",
+                                u"Mango",  u"Nectar", u"Olive",  u"Peach",    u"Quince", u"Raisin",
+                                u"Sloe",   u"Tamarind", u"Ugli", u"Vanilla"};
+    for (const char16_t* fruit : fruits) addSingle(fruit, u"Band", fruit);
+
+    struct Case {
+        std::vector<const char16_t*> albums;
+        std::vector<std::u16string> titles;
+    } cases[] = {
+        {{u"NOARTIST", u"Apple", u"NOTITLE"}, {u"Apple"}},
+        {{u"NOARTIST", u"NOTITLE"}, {}},
+    };
+    for (const Case& c : cases) {
+        Ref<CPoltFileInfoList> waveform;
+        ASSERT_EQ(CPoltFileInfoList::Create(&waveform), S_OK);
+        for (const char16_t* album : c.albums) {
+            Ref<CPoltFileInfo> result(WaveformResult(*standin, album, 1, 0x3310));
+            waveform->AddFileInfo(result);
+        }
+        Ref<IPoltFileInfoList> candidates;
+        EXPECT_EQ(BuildWaveformResultInfos(waveform, &candidates), S_OK);
+        EXPECT_EQ(candidateTitles(candidates), c.titles);
+    }
+
+    // "Apple" twice, then 21 other pairs: the tally is full at "Tamarind", and "Ugli" ends the vote.
+    Ref<CPoltFileInfoList> waveform;
+    ASSERT_EQ(CPoltFileInfoList::Create(&waveform), S_OK);
+    for (const char16_t* album : {u"Apple", u"Apple"}) {
+        Ref<CPoltFileInfo> result(WaveformResult(*standin, album, 1, 0x3310));
+        waveform->AddFileInfo(result);
+    }
+    for (size_t k = 1; k < std::size(fruits); ++k) {
+        Ref<CPoltFileInfo> result(WaveformResult(*standin, fruits[k], 1, 0x3310));
+        waveform->AddFileInfo(result);
+    }
+    Ref<IPoltFileInfoList> candidates;
+    ASSERT_EQ(BuildWaveformResultInfos(waveform, &candidates), S_OK);
+    std::vector<std::u16string> titles = candidateTitles(candidates);
+    ASSERT_EQ(titles.size(), 20u);
+    EXPECT_EQ(titles[0], u"Apple");
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), u"Vanilla") + std::count(titles.begin(), titles.end(), u"Ugli"),
+              0)
+        << "pairs after the tally filled are not counted";
 }
 
 TEST_F(FreeFunctions, BuildWaveformResultInfosHandsOutTheListEvenOnFailure) {

@@ -8,37 +8,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "component/module_lock.h"
+#include "component/process_state.h"
 #include "engine/errors.h"
 #include "engine/manager.h"
 #include "engine/options.h"
-#include "engine/process_state.h"
 #include "engine/settings.h"
 #include "module/exports.h"
-#include "module/module_lock.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"
-#include "tests/engine/stack_object.h"
+#include "tests/engine/function_job.h"
 #include "tests/engine/standin.h"
+#include "tests/support/com_objects.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/slot.h"
 
 namespace {
 
-// Slot of a virtual member function: under the Itanium ABI its pointer holds 1 + the vtable offset.
-template <class F>
-size_t SlotOf(F f) {
-    struct {
-        uintptr_t ptr;
-        ptrdiff_t adj;
-    } raw;
-    static_assert(sizeof(f) == sizeof(raw));
-    std::memcpy(&raw, &f, sizeof(raw));
-    return (raw.ptr - 1) / sizeof(void*);
-}
-
 TEST(ManagerSlots, EveryMethodIsAtItsSlot) {
     using M = IPOLTFonolixManager3;
-    const size_t slots[] = {
+    const std::ptrdiff_t slots[] = {
         SlotOf(&M::get_Version),           SlotOf(&M::Initialize),         SlotOf(&M::Shutdown),
         SlotOf(&M::CreateFingerprinter),   SlotOf(&M::LookupFile),         SlotOf(&M::ResolveLookup),
         SlotOf(&M::CompareTrackToFile),    SlotOf(&M::TrackID),            SlotOf(&M::AlbumID),
@@ -48,13 +39,13 @@ TEST(ManagerSlots, EveryMethodIsAtItsSlot) {
         SlotOf(&M::LibraryIDStatus),       SlotOf(&M::GetFullDisc),        SlotOf(&M::GetSettings),
         SlotOf(&M::PutSettings),
     };
-    for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); ++i) EXPECT_EQ(slots[i], 7 + i) << "method " << i;
+    for (size_t i = 0; i < sizeof(slots) / sizeof(slots[0]); ++i) EXPECT_EQ(slots[i], static_cast<std::ptrdiff_t>(7 + i)) << "method " << i;
 
     using S = IPoltFonolixSettings;
-    EXPECT_EQ(SlotOf(&S::get_ThreadPriority), 7u);
-    EXPECT_EQ(SlotOf(&S::put_ThreadPriority), 8u);
-    EXPECT_EQ(SlotOf(&S::get_LibraryIDBatchSize), 9u);
-    EXPECT_EQ(SlotOf(&S::put_LibraryIDBatchSize), 10u);
+    EXPECT_EQ(SlotOf(&S::get_ThreadPriority), 7);
+    EXPECT_EQ(SlotOf(&S::put_ThreadPriority), 8);
+    EXPECT_EQ(SlotOf(&S::get_LibraryIDBatchSize), 9);
+    EXPECT_EQ(SlotOf(&S::put_LibraryIDBatchSize), 10);
 }
 
 class ManagerTest : public ::testing::Test {
@@ -405,12 +396,7 @@ TEST(Errors, ReportFonolixErrorAttachesTheMessage) {
 
 TEST(Errors, TheSourceIsTheManagersRegisteredProgID) {
     StandIn::Get();
-    char path[] = "/tmp/engine_registry_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    unlink(path);
-    setenv("PLATFORM_REGISTRY", path, 1);
+    testutil::RegistryFixture::Registry registry;
     ASSERT_EQ(DllRegisterServer(), S_OK);
     SetErrorInfo(0, nullptr);
     ReportFonolixError(POLTFonolix_TextHintsFailed, nullptr);
@@ -421,9 +407,6 @@ TEST(Errors, TheSourceIsTheManagersRegisteredProgID) {
     EXPECT_EQ(source.str(), u"PoltFonolix.POLTFonolixManager.1");
     info->Release();
     DllUnregisterServer();
-    unsetenv("PLATFORM_REGISTRY");
-    unlink(path);
-    unlink((std::string(path) + ".lock").c_str());
 }
 
 TEST(Version, VersionAtLeastComparesThreeNumbers) {
@@ -507,7 +490,7 @@ TEST_F(ManagerTest, WorkerThreadsRunAtTheSettingsPriorityAndHoldTheManager) {
         manager->PutSettings(settings);
         WorkerProbe probe{Impl(manager), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
         const LONG locksBefore = ModuleLockCount();
-        ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, ProbeWorker, &probe), S_OK);
+        ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(Impl(manager), ProbeWorker, &probe)), S_OK);
         manager->Release();  // the thread keeps the manager alive
         EXPECT_EQ(ModuleLockCount(), locksBefore);
         SetEvent(probe.go);
@@ -523,8 +506,8 @@ TEST_F(ManagerTest, WorkerThreadsRunAtTheSettingsPriorityAndHoldTheManager) {
 TEST_F(ManagerTest, WaitForWorkerThreadsWaitsAndClosesEachHandleOnce) {
     Ref<IPOLTFonolixManager3> manager(NewManager());
     WorkerProbe probe{Impl(manager), CreateEventW(nullptr, TRUE, TRUE, nullptr)};
-    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, ProbeWorker, &probe), S_OK);
-    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::AlbumID, SleepBriefly, nullptr), S_OK);
+    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(Impl(manager), ProbeWorker, &probe)), S_OK);
+    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::AlbumID, MakeFunctionJob(Impl(manager), SleepBriefly, nullptr)), S_OK);
     Impl(manager)->WaitForWorkerThreads();
     EXPECT_TRUE(probe.waitedForItself);
     Impl(manager)->WaitForWorkerThreads();  // nothing left: returns at once
@@ -673,6 +656,39 @@ TEST_F(ManagerTest, CreateFingerprinterHandsOutANewFingerprinter) {
     Ref<IPoltFonolixFingerprint> fp;
     EXPECT_TRUE(FAILED(manager->GetFingerprintInternal(missing.s, &fp)));
     EXPECT_EQ(fp.p, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class ProbeJob final : public Job {
+public:
+    explicit ProbeJob(CPOLTFonolixManager* manager) : Job(manager) {}
+};
+
+TEST_F(ManagerTest, AJobHoldsTheLookupObjectsOfItsStartThroughAShutdown) {
+    Ref<IPOLTFonolixManager3> manager(NewManager());
+    HRESULT hr = S_OK;
+    EXPECT_EQ(MakeJob<ProbeJob>(&hr, Impl(manager)), nullptr);
+    EXPECT_EQ(hr, E_UNEXPECTED) << "no lookup service before Initialize";
+
+    Ref<IPoltControl> control(standin->NewControl());
+    ASSERT_EQ(manager->Initialize(control), S_OK);
+    std::unique_ptr<ProbeJob> job = MakeJob<ProbeJob>(&hr, Impl(manager));
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_NE(job->Lookup(), nullptr);
+    EXPECT_EQ(job->Lookup(), Impl(manager)->DiscMatcher());
+    EXPECT_NE(job->Settings(), nullptr);
+    EXPECT_FALSE(job->ShouldAbort(0));
+
+    ASSERT_EQ(manager->Shutdown(), S_OK);
+    EXPECT_EQ(Impl(manager)->DiscMatcher(), nullptr);
+    EXPECT_TRUE(job->ShouldAbort(0));
+    LONG code = 0;
+    Bstr name(u"x.wav");
+    // Still a live object: the job's own reference keeps it.
+    EXPECT_EQ(job->Lookup()->LookupText(name.s, nullptr, 0, &code), S_OK);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "foundation/memory.h"
 #include "module/exports.h"
 #include "platform/library.h"
-#include "tests/sibling_path.h"
+#include "tests/support/standin.h"
 
 namespace {
 
@@ -22,10 +22,9 @@ GetObjectFn GetObjectEntry(HMODULE library) {
 
 StandIn::StandIn() {
     MemInit(nullptr, nullptr);
-    const std::string path = SiblingPath("libPoltControlStandIn.so");
-    library_ = LoadLibraryA(path.c_str());
+    library_ = static_cast<HMODULE>(standin_test::StandInHandle());
     if (!library_) {
-        fprintf(stderr, "cannot load %s\n", path.c_str());
+        fprintf(stderr, "cannot load the stand-in: %s\n", dlerror());
         abort();
     }
     DllSetPoltHINST(library_);

@@ -23,7 +23,7 @@
 #include "platform/text.h"
 #include "tests/host/run_program.h"
 #include "tests/host/test_library.h"
-#include "tests/sibling_path.h"
+#include "tests/support/sibling_path.h"
 
 namespace {
 

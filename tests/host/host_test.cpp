@@ -13,8 +13,8 @@
 #include "idl/module_ids.h"
 #include "idl/polt_control.h"
 #include "idl/polt_control_test.h"
-#include "tests/engine/stack_object.h"
-#include "tests/sibling_path.h"
+#include "tests/support/com_objects.h"
+#include "tests/support/sibling_path.h"
 
 namespace {
 

@@ -14,16 +14,13 @@
 #include "module/exports.h"
 #include "platform/library.h"
 #include "platform/oleauto.h"
-#include "tests/sibling_path.h"
+#include "tests/support/standin.h"
 
 namespace {
 
 using GetObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 
-HMODULE StandIn() {
-    static HMODULE handle = LoadLibraryA(SiblingPath("libPoltControlStandIn.so").c_str());
-    return handle;
-}
+HMODULE StandIn() { return static_cast<HMODULE>(standin_test::StandInHandle()); }
 
 template <class T>
 T* Create(REFCLSID clsid) {

@@ -8,7 +8,7 @@
 #include "platform/comptr.h"
 #include "platform/module_lock.h"
 #include "platform/object_base.h"
-#include "test_util.h"
+#include "tests/support/com_objects.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "test_server.h"
-#include "test_util.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/error_info.h"
 #include "platform/typeinfo.h"
 #include "platform/variant.h"
+#include "tests/support/slot.h"
 
 namespace {
 
@@ -227,27 +228,19 @@ TEST(Dispatch, TypeInfoOverTheTable) {
 }
 
 // Slots of ITypeInfo, checked through the member-function-pointer encoding of virtual functions.
-template <class F>
-size_t SlotOf(F f) {
-    uintptr_t raw;
-    static_assert(sizeof(f) >= sizeof(raw));
-    std::memcpy(&raw, &f, sizeof raw);
-    return (raw - 1) / sizeof(void*);
-}
-
 TEST(TypeInfoLayout, SlotOrder) {
-    EXPECT_EQ(SlotOf(&ITypeInfo::GetTypeAttr), 3u);
-    EXPECT_EQ(SlotOf(&ITypeInfo::GetIDsOfNames), 10u);
-    EXPECT_EQ(SlotOf(&ITypeInfo::Invoke), 11u);
-    EXPECT_EQ(SlotOf(&ITypeInfo::GetDocumentation), 12u);
-    EXPECT_EQ(SlotOf(&ITypeInfo::GetContainingTypeLib), 18u);
-    EXPECT_EQ(SlotOf(&ITypeInfo::ReleaseVarDesc), 21u);
+    EXPECT_EQ(SlotOf(&ITypeInfo::GetTypeAttr), 3);
+    EXPECT_EQ(SlotOf(&ITypeInfo::GetIDsOfNames), 10);
+    EXPECT_EQ(SlotOf(&ITypeInfo::Invoke), 11);
+    EXPECT_EQ(SlotOf(&ITypeInfo::GetDocumentation), 12);
+    EXPECT_EQ(SlotOf(&ITypeInfo::GetContainingTypeLib), 18);
+    EXPECT_EQ(SlotOf(&ITypeInfo::ReleaseVarDesc), 21);
 }
 
 TEST(TypeInfoLayout, CoreInterfaceSlots) {
     struct Case {
-        size_t slot;
-        size_t expected;
+        std::ptrdiff_t slot;
+        std::ptrdiff_t expected;
     } cases[] = {
         {SlotOf(&IUnknown::Release), 2},
         {SlotOf(&IClassFactory::LockServer), 4},

@@ -8,7 +8,7 @@
 #include "platform/filefind.h"
 #include "platform/misc.h"
 #include "platform/text.h"
-#include "test_util.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 

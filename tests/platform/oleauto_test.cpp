@@ -5,7 +5,7 @@
 #include "platform/bstr.h"
 #include "platform/oleauto.h"
 #include "platform/variant.h"
-#include "test_util.h"
+#include "tests/support/com_objects.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "test_util.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/memory.h"
 #include "results/fileinfo.h"
-#include "slot.h"
+#include "tests/support/slot.h"
 
 struct CPoltFileInfoTestAccess {
     static void SetScore(CPoltFileInfo* r, LONG score) {

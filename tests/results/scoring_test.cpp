@@ -7,7 +7,7 @@
 #include "foundation/memory.h"
 #include "module/exports.h"
 #include "results/fileinfolist.h"
-#include "tests/control/standin_library.h"
+#include "tests/support/standin.h"
 
 namespace standin_test {
 namespace {

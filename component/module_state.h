@@ -1,0 +1,20 @@
+// Process-wide state of the module: its instance handle and the control library's entry points.
+#pragma once
+
+#include "platform/types.h"
+
+using ControlEntryPoint = HRESULT (*)(REFCLSID, REFIID, void**);
+
+struct ControlLibrary {
+    HINSTANCE module = nullptr;  // not owned: the host loads and frees it
+    ControlEntryPoint getObject = nullptr;
+    ControlEntryPoint getClassObject = nullptr;
+};
+
+// Values the host sets before it creates objects; read without a lock.
+ControlLibrary& ControlLibraryState();
+BOOL& COMFalloverDisabled();
+
+// The module's own instance handle (null when linked statically into a program).
+HINSTANCE ModuleInstance();
+void SetModuleInstance(HINSTANCE instance);

@@ -311,8 +311,12 @@ TEST_F(HostIdentify, TreeIsIdentifiedWithLibraryId) {
 
 // Ctrl-C during a run: Abort is answered at the next event and the program ends cleanly.
 TEST_F(HostIdentify, InterruptEndsTheRunCleanly) {
-    RunningProgram run(SiblingPath("poltfonolix"), {"identify", "--catalogue", catalogue_, "copies/album", "copies/b1-copy.flac"},
-                       dir_, dir_ + "/registry");
+    // Enough single files (TrackID each) that the run is still going when the interrupt arrives.
+    std::vector<std::string> args{"identify", "--catalogue", catalogue_};
+    for (int i = 0; i < 10; ++i) {
+        for (const char* f : {"copies/album/track1.wav", "copies/album/track2.ogg", "copies/b1-copy.flac"}) args.push_back(f);
+    }
+    RunningProgram run(SiblingPath("poltfonolix"), args, dir_, dir_ + "/registry");
     std::string line;
     bool progress = false;
     while (!progress && run.ReadErrLine(&line, 20000)) progress = line.rfind("[", 0) == 0;

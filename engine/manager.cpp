@@ -222,9 +222,6 @@ int CPOLTFonolixManager::GetWorkerThreadPriority() {
 
 // ---- Operations of the identification jobs (not offered yet) -----------------------------------------
 
-STDMETHODIMP CPOLTFonolixManager::LookupFile(IPoltFonolixFingerprint*, BSTR, IPoltTag*, LONG, LONG, LONG*) {
-    return E_NOTIMPL;
-}
 STDMETHODIMP CPOLTFonolixManager::TrackID(IPoltFileInfo*, LONG, LONG*, IPoltFileInfoList**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::AlbumID(IPoltFileInfoList*, LONG, LONG*, IPoltFileInfoLists**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryID(IPoltFileInfoList*, LONG) { return E_NOTIMPL; }

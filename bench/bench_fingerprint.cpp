@@ -1,11 +1,21 @@
 // Fingerprinting speed: a 30-second 44.1 kHz stereo WAV file through GetFileFingerprint, the same PCM
-// streamed in 4096-byte writes, and the engine alone with a count of its allocations while feeding.
+// streamed in 4096-byte writes, and the engine alone with a count of its allocations while feeding;
+// against libchromaprint on the same PCM and the fpcalc program on the same file, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,9 +26,16 @@
 #include "platform/bstr.h"
 #include "platform/text.h"
 
+#ifdef POLT_BENCH_CHROMAPRINT
+#include <chromaprint.h>
+#endif
+
+extern char** environ;
+
 namespace {
 
 std::atomic<long> g_allocations{0};
+std::atomic<long> g_heap{0}, g_peak{0};  // bytes in use, and the most since the last ResetPeak
 
 constexpr uint32_t kRate = 44100, kSeconds = 30;
 constexpr double kAnalysedSeconds = 156672.0 / 11025.0;  // what one fingerprint covers
@@ -146,20 +163,173 @@ void BM_EngineFeed(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFeed)->Unit(benchmark::kMillisecond);
 
+void ResetPeak() { g_peak.store(g_heap.load()); }
+
+double Seconds(const std::function<void()>& job) {
+    auto t0 = std::chrono::steady_clock::now();
+    job();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Heap and allocations of one more file fingerprint once the first has set everything up.
+void BM_WavFileHeap(benchmark::State& state) {
+    IPoltFonolixFingerprinter2* fp = NewFingerprinter();
+    platform::BStr path(platform::ToUtf16(WavFile()));
+    long allocations = 0, peak = 0;
+    for (auto _ : state) {
+        IPoltFonolixFingerprint* out = nullptr;
+        long before = g_allocations.load(), base = g_heap.load();
+        ResetPeak();
+        if (fp->GetFileFingerprint(path.Get(), &out) != S_OK || !out) {
+            state.SkipWithError("GetFileFingerprint failed");
+            break;
+        }
+        allocations = g_allocations.load() - before;
+        peak = g_peak.load() - base;
+        out->Release();
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["peak_heap_kb"] = static_cast<double>(peak) / 1024.0;
+    fp->Release();
+}
+BENCHMARK(BM_WavFileHeap)->Unit(benchmark::kMillisecond);
+
+// *taken: the PCM bytes written until the fingerprint was complete.
+double StreamOnce(IPoltFonolixFingerprinter2* fp, size_t* taken) {
+    const std::vector<uint8_t>& pcm = Pcm();
+    return Seconds([&] {
+        fp->BeginAudioStream(kRate, 16, 2);
+        size_t pos = 0;
+        while (pos < pcm.size()) {
+            HRESULT hr = fp->WriteAudioData(const_cast<uint8_t*>(pcm.data() + pos), 4096);
+            pos += 4096;
+            if (hr != S_OK) break;
+        }
+        *taken = pos;
+        IPoltFonolixFingerprint* out = nullptr;
+        if (fp->EndAudioStream(&out) == S_OK && out) out->Release();
+    });
+}
+
+void Ratio(benchmark::State& state, double ours, double peer) {
+    state.counters["ours_ms"] = benchmark::Counter(1e3 * ours / static_cast<double>(state.iterations()));
+    state.counters["peer_ms"] = benchmark::Counter(1e3 * peer / static_cast<double>(state.iterations()));
+    state.counters["ratio"] = peer > 0 ? ours / peer : 0;
+}
+
+template <typename T>
+T Min(const std::vector<T>& v) { return *std::min_element(v.begin(), v.end()); }
+template <typename T>
+T Max(const std::vector<T>& v) { return *std::max_element(v.begin(), v.end()); }
+
+#ifdef POLT_BENCH_CHROMAPRINT
+// Ours and libchromaprint, one after the other in each iteration, on the same PCM in the same
+// 4096-byte pieces: the first 14.2 s, which is what ours takes before its fingerprint is complete.
+void BM_VsChromaprintPcm(benchmark::State& state) {
+    IPoltFonolixFingerprinter2* fp = NewFingerprinter();
+    const std::vector<uint8_t>& pcm = Pcm();
+    std::vector<int16_t> samples(pcm.size() / 2);
+    std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+    ChromaprintContext* ctx = chromaprint_new(CHROMAPRINT_ALGORITHM_DEFAULT);
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        size_t taken = 0;
+        ours += StreamOnce(fp, &taken);
+        const size_t count = std::min(samples.size(), taken / 2);
+        peer += Seconds([&] {
+            chromaprint_start(ctx, kRate, 2);
+            for (size_t pos = 0; pos < count; pos += 2048)
+                chromaprint_feed(ctx, samples.data() + pos, static_cast<int>(std::min<size_t>(2048, count - pos)));
+            chromaprint_finish(ctx);
+            char* text = nullptr;
+            if (chromaprint_get_fingerprint(ctx, &text)) chromaprint_dealloc(text);
+        });
+    }
+    Ratio(state, ours, peer);
+    chromaprint_free(ctx);
+    fp->Release();
+}
+BENCHMARK(BM_VsChromaprintPcm)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min<double>)->ComputeStatistics("max", Max<double>);
+#endif
+
+#ifdef POLT_BENCH_FPCALC
+// Ours on the WAV file in process against the fpcalc program (start-up included) on the same file,
+// told to take 14 s: a little less than the 14.2 s ours reads.
+void BM_VsFpcalcFile(benchmark::State& state) {
+    IPoltFonolixFingerprinter2* fp = NewFingerprinter();
+    platform::BStr path(platform::ToUtf16(WavFile()));
+    std::string file = WavFile();
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        ours += Seconds([&] {
+            IPoltFonolixFingerprint* out = nullptr;
+            if (fp->GetFileFingerprint(path.Get(), &out) == S_OK && out) out->Release();
+        });
+        peer += Seconds([&] {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            char* argv[] = {const_cast<char*>(POLT_BENCH_FPCALC), const_cast<char*>("-length"), const_cast<char*>("14"),
+                            const_cast<char*>(file.c_str()), nullptr};
+            pid_t pid = 0;
+            if (posix_spawn(&pid, POLT_BENCH_FPCALC, &actions, nullptr, argv, environ) == 0) {
+                int status = 0;
+                waitpid(pid, &status, 0);
+            }
+            posix_spawn_file_actions_destroy(&actions);
+        });
+    }
+    Ratio(state, ours, peer);
+    fp->Release();
+}
+BENCHMARK(BM_VsFpcalcFile)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min<double>)->ComputeStatistics("max", Max<double>);
+#endif
+
 }  // namespace
 
-// Counts every allocation of the process, so the engine's feeding can be checked for none. The
-// replacements pair malloc with free, which the compiler cannot see through operator new/delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
+// Every allocation of the process goes through malloc; counting there also sees the C allocations
+// (the fingerprint texts, the XML nodes) that a count of operator new would miss.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+
+static void Took(void* p) {
+    if (!p) return;
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
+    long now = g_heap.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed) +
+               static_cast<long>(malloc_usable_size(p));
+    long peak = g_peak.load(std::memory_order_relaxed);
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
 }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
+static void Gave(void* p) {
+    if (p) g_heap.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+void* malloc(size_t n) {
+    void* p = __libc_malloc(n);
+    Took(p);
+    return p;
+}
+void* calloc(size_t n, size_t size) {
+    void* p = __libc_calloc(n, size);
+    Took(p);
+    return p;
+}
+void* realloc(void* old, size_t n) {
+    Gave(old);
+    void* p = __libc_realloc(old, n);
+    if (p) {
+        Took(p);
+    } else if (old && n) {
+        g_heap.fetch_add(static_cast<long>(malloc_usable_size(old)), std::memory_order_relaxed);  // still held
+    }
+    return p;
+}
+void free(void* p) {
+    Gave(p);
+    __libc_free(p);
+}
+}

@@ -4,7 +4,9 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "idl/polt_control.h"
 
@@ -37,9 +39,32 @@ std::u16string StripLeadingNumber(const std::u16string& text) {
     return Trim(text.substr(j));
 }
 
-long SumOfDifferences(const std::vector<int>& a, const std::vector<int>& b) {
-    long sum = 0;
-    for (size_t i = 0; i < kSignatureLength; ++i) sum += std::labs(static_cast<long>(a[i]) - b[i]);
+bool Fits16(int v) { return v >= INT16_MIN && v <= INT16_MAX; }
+
+// Sum of absolute differences of 16 values, eight lanes at a time (GCC/Clang vector extensions, so
+// the plain -O2 build streams through the table without relying on the auto-vectoriser).
+using I16 = int16_t __attribute__((vector_size(16)));
+using U16 = uint16_t __attribute__((vector_size(16)));
+using U32 = uint32_t __attribute__((vector_size(32)));
+
+int64_t SumOfDifferences16(const int16_t* a, const int16_t* b) {
+    U32 sum = {};
+    for (size_t i = 0; i < 16; i += 8) {
+        I16 x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        // max - min of two 16-bit values always fits 16 bits unsigned.
+        U16 d = reinterpret_cast<U16>((x > y ? x : y) - (x > y ? y : x));
+        sum += __builtin_convertvector(d, U32);
+    }
+    uint32_t total = 0;
+    for (size_t i = 0; i < 8; ++i) total += sum[i];
+    return total;
+}
+
+int64_t ExactDistance(const std::vector<int>& query, const int32_t* values) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < kSignatureLength; ++i) sum += std::llabs(static_cast<int64_t>(query[i]) - values[i]);
     return sum;
 }
 
@@ -116,22 +141,49 @@ void GuessTextsFromFilename(const std::u16string& filename, std::u16string* arti
 }
 
 void Catalogue::Clear() {
+    front_.clear();
+    back_.clear();
+    owners_.clear();
+    wideSignatures_.clear();
     albums_.clear();
     files_.clear();
+}
+
+void Catalogue::AddSignature(size_t album, TrackData* track) {
+    const std::vector<int>& values = track->signature;
+    if (values.size() == kSignatureLength) {
+        SignatureOwner owner{album, track->position};
+        if (!std::all_of(values.begin(), values.end(), Fits16)) {
+            owner.wide = wideSignatures_.size();
+            wideSignatures_.emplace_back(values.begin(), values.end());
+        }
+        for (size_t i = 0; i < 2 * kHalf; ++i) {
+            int v = i < kSignatureLength && Fits16(values[i]) ? values[i] : 0;
+            (i < kHalf ? front_ : back_).push_back(static_cast<int16_t>(v));
+        }
+        owners_.push_back(owner);
+    }
+    track->signature.clear();
+    track->signature.shrink_to_fit();
 }
 
 bool Catalogue::AddAlbum(AlbumData album) {
     if (album.id.empty() || FindAlbum(album.id) != nullptr) return false;
     LONG position = 0;
-    for (TrackData& t : album.tracks) t.position = ++position;
+    for (TrackData& t : album.tracks) {
+        t.position = ++position;
+        AddSignature(albums_.size(), &t);
+    }
     albums_.push_back(std::move(album));
     return true;
 }
 
 bool Catalogue::AddTrack(const std::u16string& albumId, TrackData track) {
-    for (AlbumData& a : albums_) {
+    for (size_t i = 0; i < albums_.size(); ++i) {
+        AlbumData& a = albums_[i];
         if (a.id == albumId) {
             track.position = static_cast<LONG>(a.tracks.size()) + 1;
+            AddSignature(i, &track);
             a.tracks.push_back(std::move(track));
             return true;
         }
@@ -208,49 +260,74 @@ std::optional<DiscData> Catalogue::MakeDisc(const DiscRef& ref, bool full) const
     return disc;
 }
 
-std::optional<LookupAnswer> Catalogue::LookupWaveform(const std::u16string& signature, long exactLimit,
-                                                       long fuzzyLimit) const {
-    std::optional<std::vector<int>> query = ParseSignature(signature);
-    if (!query) return std::nullopt;
+std::optional<LookupAnswer> Catalogue::LookupWaveform(const std::u16string& signature, const WaveformRules& rules) const {
+    std::optional<std::vector<int>> parsed = ParseSignature(signature);
+    if (!parsed) return std::nullopt;
+    const bool narrowQuery = std::all_of(parsed->begin(), parsed->end(), Fits16);
+    int16_t query[2 * kHalf] = {};
+    for (size_t i = 0; i < kSignatureLength; ++i) query[i] = static_cast<int16_t>(narrowQuery ? (*parsed)[i] : 0);
+
+    // One pass keeps every row that may still count: near-exact, or within the bound and about as
+    // near as the nearest so far. The final nearest distance settles which of them stay.
     struct Hit {
-        long distance;
-        size_t order;
-        DiscRef ref;
+        int64_t distance;
+        size_t row;
     };
-    std::vector<Hit> near;
-    std::vector<Hit> fuzzy;
-    size_t order = 0;
-    for (const AlbumData& a : albums_) {
-        for (const TrackData& t : a.tracks) {
-            ++order;
-            if (t.signature.size() != kSignatureLength) continue;
-            long d = SumOfDifferences(*query, t.signature);
-            if (d <= exactLimit) near.push_back({d, order, {a.id, t.position}});
-            if (d <= fuzzyLimit) fuzzy.push_back({d, order, {a.id, t.position}});
+    std::vector<Hit> hits;
+    int64_t nearest = INT64_MAX;
+    auto keepLimit = [&] {
+        int64_t asNear = nearest == INT64_MAX ? INT64_MAX : nearest * std::max(100L, rules.separation) / 100;
+        return std::max<int64_t>(rules.exactLimit, std::min<int64_t>(rules.bound, asNear));
+    };
+    int64_t limit = keepLimit();
+    const size_t rows = owners_.size();
+    for (size_t r = 0; r < rows; ++r) {
+        const int16_t* front = front_.data() + r * kHalf;
+        const int16_t* back = back_.data() + r * kHalf;
+        int64_t d = 0;
+        if (narrowQuery && owners_[r].wide == SIZE_MAX) {
+            d = SumOfDifferences16(query, front);
+            if (d > limit) continue;
+            d += SumOfDifferences16(query + kHalf, back);
+        } else if (owners_[r].wide != SIZE_MAX) {
+            d = ExactDistance(*parsed, wideSignatures_[owners_[r].wide].data());
+        } else {
+            int32_t values[kSignatureLength];
+            for (size_t i = 0; i < kSignatureLength; ++i) values[i] = i < kHalf ? front[i] : back[i - kHalf];
+            d = ExactDistance(*parsed, values);
+        }
+        if (d > limit) continue;
+        hits.push_back({d, r});
+        if (d < nearest) {
+            nearest = d;
+            limit = keepLimit();
         }
     }
-    auto closerFirst = [](const Hit& x, const Hit& y) {
-        return x.distance != y.distance ? x.distance < y.distance : x.order < y.order;
+    // Album order, then track position, breaks ties, as the catalogue lists them.
+    auto closerFirst = [this](const Hit& x, const Hit& y) {
+        if (x.distance != y.distance) return x.distance < y.distance;
+        const SignatureOwner& a = owners_[x.row];
+        const SignatureOwner& b = owners_[y.row];
+        return a.album != b.album ? a.album < b.album : a.position < b.position;
     };
-    std::sort(near.begin(), near.end(), closerFirst);
-    std::sort(fuzzy.begin(), fuzzy.end(), closerFirst);
+    std::sort(hits.begin(), hits.end(), closerFirst);
+
     LookupAnswer answer;
-    const std::vector<Hit>* hits = nullptr;
-    if (near.size() == 1) {
-        answer.code = POLT_LOOKUP_SINGLE;
-        hits = &near;
-    } else if (near.size() > 1) {
-        answer.code = POLT_LOOKUP_EXACT_MULTI;
-        hits = &near;
-    } else if (fuzzy.size() == 1) {
-        answer.code = POLT_LOOKUP_SINGLE;
-        hits = &fuzzy;
-    } else if (fuzzy.size() > 1) {
-        answer.code = POLT_LOOKUP_FUZZY_MULTI;
-        hits = &fuzzy;
-    }
-    if (hits != nullptr) {
-        for (const Hit& h : *hits) answer.discs.push_back(h.ref);
+    auto take = [&](int64_t upTo) {
+        for (const Hit& h : hits) {
+            if (h.distance > upTo) break;
+            const SignatureOwner& o = owners_[h.row];
+            answer.discs.push_back({albums_[o.album].id, o.position});
+        }
+    };
+    if (!hits.empty() && hits.front().distance <= rules.exactLimit) {
+        take(rules.exactLimit);
+        answer.code = answer.discs.size() == 1 ? POLT_LOOKUP_SINGLE : POLT_LOOKUP_EXACT_MULTI;
+    } else if (!hits.empty() && nearest <= rules.bound) {
+        // "About as near": closer than `separation` percent of the nearest distance.
+        int64_t asNear = nearest * rules.separation / 100;
+        take(asNear > nearest ? std::min<int64_t>(asNear - 1, rules.bound) : nearest);
+        answer.code = answer.discs.size() == 1 ? POLT_LOOKUP_SINGLE : POLT_LOOKUP_FUZZY_MULTI;
     }
     return answer;
 }

@@ -3,6 +3,7 @@
 // a shared catalogue with its own lock.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ struct TrackData {
     std::u16string id;
     std::u16string title;
     std::u16string artist;             // empty: the album artist performs
-    std::vector<int> signature;        // kSignatureLength values, or empty
+    std::vector<int> signature;        // kSignatureLength values, or empty; moved to the signature table when added
     std::map<std::pair<LONG, LONG>, LONG> dataLists;  // (list id, level) -> element value
 };
 
@@ -56,6 +57,13 @@ struct LookupAnswer {
     std::vector<DiscRef> discs;
 };
 
+// How a waveform lookup answers, by the distance (sum of absolute differences) of two signatures.
+struct WaveformRules {
+    long exactLimit = 60;     // near-exact up to here
+    long bound = 12000;       // no answer beyond
+    long separation = 200;    // percent of the nearest distance within which another track is as near
+};
+
 using FieldMap = std::map<std::u16string, std::u16string>;  // field name -> text
 
 // Folds case for comparisons (full Unicode case folding) and trims blanks at both ends.
@@ -84,15 +92,31 @@ public:
     // A disc of the album: every track (`full`) or only the matched one (all tracks when none is matched).
     std::optional<DiscData> MakeDisc(const DiscRef& ref, bool full) const;
 
-    // Nearest signatures by the sum of absolute differences: one disc 3, several near-exact 5, several
-    // fuzzy 2, none 1. nullopt for a signature that is not 30 integers.
-    std::optional<LookupAnswer> LookupWaveform(const std::u16string& signature, long exactLimit, long fuzzyLimit) const;
+    // Nearest signatures: near-exact ones first (one disc 3, several 5); else the nearest within the
+    // bound, alone (3) or with every other track about as near (2, nearest first); else none (1).
+    // nullopt for a signature that is not 30 integers.
+    std::optional<LookupAnswer> LookupWaveform(const std::u16string& signature, const WaveformRules& rules) const;
     // Case-folded title, with artist (album or track artist) and album narrowing the hits.
     LookupAnswer LookupText(const std::u16string& artist, const std::u16string& title, const std::u16string& album) const;
     // The identifier pair: one names the album, the other may name a track of it.
     std::optional<DiscRef> LookupByIds(const std::u16string& idA, const std::u16string& idB) const;
 
 private:
+    void AddSignature(size_t album, TrackData* track);
+
+    // Every signature in one table of 16-bit values, so a lookup streams through little memory: the
+    // first kHalf values of each row in `front_`, the rest (zero-padded) in `back_`; most rows are
+    // dismissed by their front alone. A signature with a value beyond 16 bits keeps its exact values aside.
+    static constexpr size_t kHalf = 16;
+    struct SignatureOwner {
+        size_t album;  // index in albums_
+        LONG position;
+        size_t wide = SIZE_MAX;  // row of wideSignatures_, or SIZE_MAX
+    };
+    std::vector<int16_t> front_;
+    std::vector<int16_t> back_;
+    std::vector<SignatureOwner> owners_;  // one per row
+    std::vector<std::vector<int32_t>> wideSignatures_;
     std::vector<AlbumData> albums_;
     std::map<std::u16string, FieldMap> files_;
 };

@@ -147,10 +147,10 @@ STDMETHODIMP LookupServiceObject::LookupWaveform(BSTR, BSTR, BSTR signature, LON
         return Answer({script->code, script->discs}, code);
     }
     State& state = State::Get();
-    long exact = state.Option(STANDIN_WAVEFORM_EXACT_LIMIT);
-    long fuzzy = state.Option(STANDIN_WAVEFORM_FUZZY_LIMIT);
+    const WaveformRules rules{state.Option(STANDIN_WAVEFORM_EXACT_LIMIT), state.Option(STANDIN_WAVEFORM_FUZZY_LIMIT),
+                              state.Option(STANDIN_WAVEFORM_SEPARATION)};
     std::optional<LookupAnswer> answer =
-        state.WithCatalogue([&](const Catalogue& c) { return c.LookupWaveform(query, exact, fuzzy); });
+        state.WithCatalogue([&](const Catalogue& c) { return c.LookupWaveform(query, rules); });
     if (!answer) return E_INVALIDARG;
     return Answer(*answer, code);
 }

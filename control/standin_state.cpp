@@ -47,7 +47,11 @@ void State::ResetLocked() {
     options_[STANDIN_NEW_DISCS_RETRIEVE] = 1;
     options_[STANDIN_LOOKUP_DISCS_FULL] = 0;
     options_[STANDIN_WAVEFORM_EXACT_LIMIT] = 60;
-    options_[STANDIN_WAVEFORM_FUZZY_LIMIT] = 1500;
+    // Measured on generated music (scripts/measure-waveform-lookup): copies under lossy codecs, gain,
+    // mono, noise and a 1 s cut lie at most 5,600 from their original and 2.9 times nearer than any
+    // other piece; different pieces lie at least 8,900 apart.
+    options_[STANDIN_WAVEFORM_FUZZY_LIMIT] = 12000;
+    options_[STANDIN_WAVEFORM_SEPARATION] = 200;
     version_ = kDefaultVersion;
     log_.clear();
     for (LONG m = 0; m < STANDIN_METHOD_COUNT; ++m) {
@@ -74,11 +78,11 @@ void State::Reset() {
 
 LONG State::Option(LONG option) const {
     std::lock_guard<std::mutex> guard(mutex_);
-    return option >= 1 && option <= STANDIN_WAVEFORM_FUZZY_LIMIT ? options_[option] : 0;
+    return option >= 1 && option <= STANDIN_WAVEFORM_SEPARATION ? options_[option] : 0;
 }
 
 bool State::SetOption(LONG option, LONG value) {
-    if (option < 1 || option > STANDIN_WAVEFORM_FUZZY_LIMIT) return false;
+    if (option < 1 || option > STANDIN_WAVEFORM_SEPARATION) return false;
     std::lock_guard<std::mutex> guard(mutex_);
     options_[option] = value;
     return true;

@@ -11,7 +11,10 @@
 #include "platform/threads.h"
 #include "results/fileinfolist.h"
 
-CPOLTFonolixManager::CPOLTFonolixManager() : events_(this) {}
+// The acquisition mutexes live as long as the manager, so no thread waits on one being created or closed.
+CPOLTFonolixManager::CPOLTFonolixManager()
+    : FingerprintMutex(CreateMutexW(nullptr, FALSE, nullptr)), TagMutex(CreateMutexW(nullptr, FALSE, nullptr)),
+      events_(this) {}
 
 CPOLTFonolixManager::~CPOLTFonolixManager() {
     ReleaseComponentObjects();
@@ -20,6 +23,8 @@ CPOLTFonolixManager::~CPOLTFonolixManager() {
     for (ThreadSlot& slot : threads_)
         if (slot.handle) CloseHandle(slot.handle);
     for (ThreadSlot& slot : retired_) CloseHandle(slot.handle);
+    if (TagMutex) CloseHandle(TagMutex);
+    if (FingerprintMutex) CloseHandle(FingerprintMutex);
 }
 
 void CPOLTFonolixManager::ReleaseComponentObjects() {
@@ -222,7 +227,6 @@ int CPOLTFonolixManager::GetWorkerThreadPriority() {
 
 // ---- Operations of the identification jobs (not offered yet) -----------------------------------------
 
-STDMETHODIMP CPOLTFonolixManager::TrackID(IPoltFileInfo*, LONG, LONG*, IPoltFileInfoList**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::AlbumID(IPoltFileInfoList*, LONG, LONG*, IPoltFileInfoLists**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryID(IPoltFileInfoList*, LONG) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryIDAdd(BSTR) { return E_NOTIMPL; }

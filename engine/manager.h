@@ -108,8 +108,10 @@ public:
     std::atomic<LONG> PrefetchStopRequest{0};
     std::atomic<LONG> LibraryIDRunning{0};
     std::atomic<LONG> LibraryIDStopRequest{0};
-    HANDLE FingerprintMutex = nullptr;
-    HANDLE TagMutex = nullptr;
+    // Serialise fingerprint and tag acquisition per record between a job and a prefetch thread; made
+    // with the manager and closed with it (never swapped while it lives).
+    HANDLE const FingerprintMutex;
+    HANDLE const TagMutex;
     std::atomic<LONG> FilesComplete{0}, FilesTotal{0}, FilesExact{0}, FilesFuzzy{0}, FilesNoMatch{0}, FilesError{0};
     CPoltFileInfoList* LibraryIDQueue = nullptr;
     CPoltFileInfoList* CurrentFolderList = nullptr;

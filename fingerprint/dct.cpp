@@ -1,35 +1,107 @@
 #include "fingerprint/dct.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+
+#include "fingerprint/fir_kernels.h"
 
 namespace {
 
-// Factors of block size len start at offset size - len in the plan's table.
-void Lee(float* vec, float* temp, uint32_t len, const float* factors_end) {
-    if (len == 1) return;
-    const float* f = factors_end - len;  // len/2 factors for this block size
-    if (len == 2) {  // the general step with its two one-point transforms left out
-        float x = vec[0], y = vec[1];
-        vec[0] = x + y;
-        vec[1] = (x - y) * f[0];
-        return;
-    }
+typedef float Float8 __attribute__((vector_size(32)));
+
+#define POLT_DCT_LOAD(p) ({ Float8 v_; std::memcpy(&v_, (p), sizeof v_); v_; })
+#define POLT_DCT_STORE(p, v) std::memcpy((p), &(v), sizeof(v))
+
+// The recursion's first step of every block of one size: sums into the first half, scaled
+// differences into the second.
+inline __attribute__((always_inline)) void Butterflies(const float* src, float* dst, uint32_t N, uint32_t len,
+                                                       const float* f) {
     const uint32_t half = len / 2;
-    for (uint32_t i = 0; i < half; ++i) {
-        float x = vec[i], y = vec[len - 1 - i];
-        temp[i] = x + y;
-        temp[i + half] = (x - y) * f[i];
+    for (uint32_t off = 0; off < N; off += len) {
+        const float* x = src + off;
+        float* t = dst + off;
+        uint32_t i = 0;
+        for (; i + 8 <= half; i += 8) {
+            Float8 a = POLT_DCT_LOAD(x + i);
+            Float8 v = POLT_DCT_LOAD(x + len - 8 - i);
+            Float8 b = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+            Float8 s = a + b, d = (a - b) * POLT_DCT_LOAD(f + i);
+            POLT_DCT_STORE(t + i, s);
+            POLT_DCT_STORE(t + half + i, d);
+        }
+        for (; i < half; ++i) {
+            float p = x[i], q = x[len - 1 - i];
+            t[i] = p + q;
+            t[i + half] = (p - q) * f[i];
+        }
     }
-    Lee(temp, vec, half, factors_end);
-    Lee(temp + half, vec, half, factors_end);
-    for (uint32_t i = 0; i + 1 < half; ++i) {
-        vec[2 * i] = temp[i];
-        vec[2 * i + 1] = temp[i + half] + temp[i + half + 1];
+}
+
+// The recursion's last step: the two half transforms interleaved back, odd outputs summed.
+inline __attribute__((always_inline)) void Combine(const float* src, float* dst, uint32_t N, uint32_t len) {
+    const uint32_t half = len / 2;
+    for (uint32_t off = 0; off < N; off += len) {
+        const float* t = src + off;
+        float* v = dst + off;
+        uint32_t i = 0;
+        for (; i + 9 <= half; i += 8) {
+            Float8 a = POLT_DCT_LOAD(t + i);
+            Float8 b = POLT_DCT_LOAD(t + half + i) + POLT_DCT_LOAD(t + half + i + 1);
+            Float8 lo = __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+            Float8 hi = __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+            POLT_DCT_STORE(v + 2 * i, lo);
+            POLT_DCT_STORE(v + 2 * i + 8, hi);
+        }
+        for (; i + 1 < half; ++i) {
+            v[2 * i] = t[i];
+            v[2 * i + 1] = t[i + half] + t[i + half + 1];
+        }
+        v[len - 2] = t[half - 1];
+        v[len - 1] = t[len - 1];
     }
-    vec[len - 2] = temp[half - 1];
-    vec[len - 1] = temp[len - 1];
+}
+
+inline __attribute__((always_inline)) void Lee(float* data, float* scratch, uint32_t n, const float* factors) {
+    const uint32_t N = 1u << n;
+    if (N == 1) return;
+    float* buf[2] = {data, scratch};  // level l (block size N >> l) reads buf[l % 2]
+    for (uint32_t l = 0; l + 1 < n; ++l) {
+        const uint32_t len = N >> l;
+        Butterflies(buf[l % 2], buf[(l + 1) % 2], N, len, factors + len / 2);
+    }
+    float* pairs = buf[(n - 1) % 2];  // blocks of two: the step with its one-point transforms left out
+    const float f2 = factors[1];
+    for (uint32_t i = 0; i < N; i += 2) {
+        float x = pairs[i], y = pairs[i + 1];
+        pairs[i] = x + y;
+        pairs[i + 1] = (x - y) * f2;
+    }
+    for (uint32_t l = n - 1; l-- > 0;) Combine(buf[(l + 1) % 2], buf[l % 2], N, N >> l);
+}
+
+void LeeDefault(float* data, float* scratch, uint32_t n, const float* factors) { Lee(data, scratch, n, factors); }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void LeeAvx2(float* data, float* scratch, uint32_t n, const float* factors) {
+    Lee(data, scratch, n, factors);
+}
+#endif
+
+// Block size B's factors sit at [B/2, B), so the table of a size serves every smaller one too.
+std::once_flag g_once[25];
+std::unique_ptr<float[]> g_factors[25];
+
+void MakeFactors(uint32_t n) {
+    const uint32_t N = 1u << n;
+    auto table = std::make_unique<float[]>(N > 1 ? N : 2);
+    table[0] = 0.0f;
+    for (uint32_t len = 2; len <= N; len *= 2)
+        for (uint32_t i = 0; i < len / 2; ++i)
+            table[len / 2 + i] = static_cast<float>(1.0 / (2.0 * std::cos((i + 0.5) * M_PI / len)));
+    g_factors[n] = std::move(table);
 }
 
 }  // namespace
@@ -37,18 +109,12 @@ void Lee(float* vec, float* temp, uint32_t len, const float* factors_end) {
 DctPlan* DctPlanCreate(uint32_t n) {
     if (n > 24) return nullptr;
     try {
+        std::call_once(g_once[n], MakeFactors, n);  // a failure leaves it to the next caller
         // Owned until complete, so a failing allocation further on does not leak it.
         auto plan = std::make_unique<DctPlan>();
         plan->n = n;
         plan->size = 1u << n;
-        // Block size B's B/2 factors start B floats before the table's end, so a stage finds its own
-        // by a plain offset and the stages never overlap.
-        plan->factors.assign(static_cast<size_t>(plan->size) * 2, 0.0f);
-        for (uint32_t len = plan->size; len >= 2; len /= 2) {
-            float* f = plan->factors.data() + plan->factors.size() - len;
-            for (uint32_t i = 0; i < len / 2; ++i)
-                f[i] = static_cast<float>(1.0 / (2.0 * std::cos((i + 0.5) * M_PI / len)));
-        }
+        plan->factors = g_factors[n].get();
         plan->scratch.assign(plan->size, 0.0f);
         return plan.release();
     } catch (const std::bad_alloc&) {
@@ -64,6 +130,11 @@ void DctTransform(DctPlan* plan, float* data, int scale) {
         float s = 2.0f / static_cast<float>(N);
         for (uint32_t i = 0; i < N; ++i) data[i] *= s;
     }
-    Lee(data, plan->scratch.data(), N, plan->factors.data() + plan->factors.size());
+#if defined(__x86_64__) || defined(__i386__)
+    if (SimdBest() == SimdPath::kAvx2)
+        LeeAvx2(data, plan->scratch.data(), plan->n, plan->factors);
+    else
+#endif
+        LeeDefault(data, plan->scratch.data(), plan->n, plan->factors);
     data[0] *= static_cast<float>(1.0 / std::sqrt(2.0));
 }

@@ -47,10 +47,74 @@ FpEngine::~FpEngine() {
     SilenceGateDestroy(gate);
 }
 
+namespace {
+
+typedef int16_t Int16x16 __attribute__((vector_size(32)));
+typedef int16_t Int16x8 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
+
+// 16-bit little-endian mono and stereo straight to floats, eight frames per step; the sum of a
+// stereo frame is the same single addition as in the general loop (0 + l is exact).
+inline __attribute__((always_inline)) void Pcm16ToFloat(const uint8_t* data, uint32_t frames, uint32_t channels,
+                                                        float* out) {
+    uint32_t f = 0;
+    if (channels == 1) {
+        for (; f + 8 <= frames; f += 8) {
+            Int16x8 v;
+            std::memcpy(&v, data + 2 * static_cast<size_t>(f), sizeof v);
+            Float8 x = __builtin_convertvector(v, Float8);
+            std::memcpy(out + f, &x, sizeof x);
+        }
+        for (; f < frames; ++f) {
+            int16_t v;
+            std::memcpy(&v, data + 2 * static_cast<size_t>(f), 2);
+            out[f] = static_cast<float>(v);
+        }
+        return;
+    }
+    for (; f + 8 <= frames; f += 8) {
+        Int16x16 v;
+        std::memcpy(&v, data + 4 * static_cast<size_t>(f), sizeof v);
+        Int16x8 l = __builtin_shufflevector(v, v, 0, 2, 4, 6, 8, 10, 12, 14);
+        Int16x8 r = __builtin_shufflevector(v, v, 1, 3, 5, 7, 9, 11, 13, 15);
+        Float8 x = __builtin_convertvector(l, Float8) + __builtin_convertvector(r, Float8);
+        std::memcpy(out + f, &x, sizeof x);
+    }
+    for (; f < frames; ++f) {
+        int16_t v[2];
+        std::memcpy(v, data + 4 * static_cast<size_t>(f), 4);
+        out[f] = static_cast<float>(v[0]) + static_cast<float>(v[1]);
+    }
+}
+
+void Pcm16Default(const uint8_t* data, uint32_t frames, uint32_t channels, float* out) {
+    Pcm16ToFloat(data, frames, channels, out);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void Pcm16Avx2(const uint8_t* data, uint32_t frames, uint32_t channels, float* out) {
+    Pcm16ToFloat(data, frames, channels, out);
+}
+#endif
+
+}  // namespace
+
 uint32_t ConvertPcmBlock(const uint8_t* data, uint32_t bytes, uint32_t channels, uint32_t bits, float* out) {
     if (channels == 0) return 0;
     if (bits == 16) {
         uint32_t frames = std::min<uint64_t>(bytes / (2ull * channels), kBlockFrames);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (channels <= 2) {
+#if defined(__x86_64__) || defined(__i386__)
+            if (SimdBest() == SimdPath::kAvx2) {
+                Pcm16Avx2(data, frames, channels, out);
+                return frames;
+            }
+#endif
+            Pcm16Default(data, frames, channels, out);
+            return frames;
+        }
+#endif
         for (uint32_t f = 0; f < frames; ++f) {
             const uint8_t* p = data + static_cast<size_t>(f) * channels * 2;
             float sum = 0.0f;

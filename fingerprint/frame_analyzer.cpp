@@ -190,9 +190,11 @@ void FrameAnalyzerEqualise(FrameAnalyzer* a, const float* first, uint32_t first_
     if (first_len > size) first_len = size;
     if (second_len > size - first_len) second_len = size - first_len;
     const uint32_t n = first_len + second_len;
-    auto at = [&](uint32_t i) { return i < first_len ? first[i] : second[i - first_len]; };
+    const float* piece[2] = {first, second};
+    const uint32_t piece_len[2] = {first_len, second_len};
     if (a->hist_bins == 0) {
-        for (uint32_t i = 0; i < n; ++i) out[i] = at(i);
+        std::memcpy(out, first, first_len * sizeof(float));
+        std::memcpy(out + first_len, second, second_len * sizeof(float));
         std::fill(out + n, out + size, 0.0f);
         return;
     }
@@ -201,21 +203,28 @@ void FrameAnalyzerEqualise(FrameAnalyzer* a, const float* first, uint32_t first_
     float* cdf = a->cdf.data();
     std::fill(count, count + bins, 0u);
     float mn = 1e6f, mx = -1e6f;
-    for (uint32_t i = 0; i < n; ++i) {
-        float x = at(i);
-        mn = std::min(mn, x);
-        mx = std::max(mx, x);
-    }
-    const float scale = static_cast<float>(bins - 1) / (mx - mn);
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t bin = 0;
-        if (mx != mn) {
-            float v = (at(i) - mn) * scale;
-            bin = v > 0 ? static_cast<uint32_t>(std::min(v, static_cast<float>(bins - 1))) : 0;
+    for (int p = 0; p < 2; ++p)
+        for (uint32_t i = 0; i < piece_len[p]; ++i) {
+            float x = piece[p][i];
+            mn = std::min(mn, x);
+            mx = std::max(mx, x);
         }
-        ++count[bin];
-        a->sample_bins[i] = bin;
+    uint32_t* sample_bins = a->sample_bins.data();
+    if (mx != mn) {
+        const float scale = static_cast<float>(bins - 1) / (mx - mn), top = static_cast<float>(bins - 1);
+        uint32_t* dst = sample_bins;
+        for (int p = 0; p < 2; ++p) {
+            const float* x = piece[p];
+            for (uint32_t i = 0; i < piece_len[p]; ++i) {
+                float v = (x[i] - mn) * scale;
+                dst[i] = v > 0 ? static_cast<uint32_t>(std::min(v, top)) : 0;
+            }
+            dst += piece_len[p];
+        }
+    } else {
+        std::fill(sample_bins, sample_bins + n, 0u);
     }
+    for (uint32_t i = 0; i < n; ++i) ++count[sample_bins[i]];
     const float total = static_cast<float>(size);
     cdf[0] = static_cast<float>(count[0]) / total;
     for (uint32_t b = 1; b < bins; ++b) cdf[b] = cdf[b - 1] + static_cast<float>(count[b]) / total;
@@ -223,7 +232,7 @@ void FrameAnalyzerEqualise(FrameAnalyzer* a, const float* first, uint32_t first_
     for (uint32_t b = 0; b < bins; ++b) mean += cdf[b] * static_cast<float>(count[b]);
     mean /= total;
     for (uint32_t b = 0; b < bins; ++b) cdf[b] -= mean;
-    for (uint32_t i = 0; i < n; ++i) out[i] = cdf[a->sample_bins[i]];
+    for (uint32_t i = 0; i < n; ++i) out[i] = cdf[sample_bins[i]];
     std::fill(out + n, out + size, 0.0f);
 }
 

@@ -1,8 +1,10 @@
 #include "fingerprint/resampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -34,41 +36,6 @@ std::vector<float> KaiserFilter(int factor, int half_width, int leading, int len
         h[leading + half_width + k] = static_cast<float>(v);
     }
     return h;
-}
-
-// Eight fixed lanes combined in a fixed order: the sum does not depend on the buffers' alignment (as
-// a compiler-chosen vector loop with its peeled head would) nor on the instruction set the clone
-// runs with, since each lane is the same sequence of single-precision products and sums.
-typedef float Float8 __attribute__((vector_size(32)));
-
-// The clone resolver runs during relocation, before ThreadSanitizer's runtime is up, and crashes
-// there; thread-checked builds take the portable clone only.
-#if defined(__SANITIZE_THREAD__)
-#define POLT_DOT_CLONES
-#else
-#define POLT_DOT_CLONES __attribute__((target_clones("avx", "default")))
-#endif
-
-POLT_DOT_CLONES float Dot(const float* a, const float* b, uint32_t n) {
-    Float8 acc = {0, 0, 0, 0, 0, 0, 0, 0};
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        Float8 x, y;
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        acc += x * y;
-    }
-    float tail = 0.0f;
-    for (; i < n; ++i) tail += a[i] * b[i];
-    return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7])) + tail;
-}
-
-// A window that straddles the history and the new input is gathered first, so that every output is
-// summed in the same order wherever the call boundaries fell.
-float DotSplit(const float* taps, const float* hist, uint32_t hist_n, const float* in, uint32_t P, float* window) {
-    std::memcpy(window, hist, hist_n * sizeof(float));
-    std::memcpy(window + hist_n, in, (P - hist_n) * sizeof(float));
-    return Dot(taps, window, P);
 }
 
 }  // namespace
@@ -120,6 +87,60 @@ std::vector<float> DesignSincFilter(uint32_t L, uint32_t M) {
     return filter;
 }
 
+namespace {
+
+std::shared_ptr<const ResamplerDesign> MakeDesign(uint32_t L, uint32_t M) {
+    auto d = std::make_shared<ResamplerDesign>();
+    if (L == 1 && M == 4) {
+        d->filter = FixedFilter1To4();
+    } else if (L == 1 && M == 2) {
+        d->filter = FixedFilter1To2();
+    } else if (!(L == 1 && M == 1)) {
+        d->filter = DesignSincFilter(L, M);
+    }
+    d->T = static_cast<uint32_t>(d->filter.size());
+    d->P = (d->T + L - 1) / L;
+    d->filter.resize(static_cast<size_t>(d->P) * L, 0.0f);
+    d->phase_taps.resize(d->filter.size());
+    for (uint32_t ph = 0; ph < L; ++ph)
+        for (uint32_t u = 0; u < d->P; ++u)
+            d->phase_taps[static_cast<size_t>(ph) * d->P + u] = d->filter[ph + static_cast<size_t>(d->P - 1 - u) * L];
+    if (L == 1 && d->T) {
+        d->terms = FirTermsBuild(d->phase_taps.data(), d->P, M);
+    } else {
+        d->next_phase.resize(L);
+        d->advance.resize(L);
+        for (uint32_t ph = 0; ph < L; ++ph) {
+            uint64_t step = static_cast<uint64_t>(ph) + M;
+            d->next_phase[ph] = static_cast<uint32_t>(step % L);
+            d->advance[ph] = static_cast<uint32_t>(step / L);
+        }
+    }
+    return d;
+}
+
+// The designs of the last few ratios used; a stream keeps its own alive.
+std::shared_ptr<const ResamplerDesign> DesignFor(uint32_t L, uint32_t M) {
+    struct Entry {
+        uint32_t L, M;
+        std::shared_ptr<const ResamplerDesign> design;
+    };
+    static std::mutex lock;
+    static Entry cache[8];
+    static unsigned next = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const Entry& e : cache)
+            if (e.design && e.L == L && e.M == M) return e.design;
+    }
+    std::shared_ptr<const ResamplerDesign> d = MakeDesign(L, M);  // outside the lock: long filters take a while
+    std::lock_guard<std::mutex> hold(lock);
+    cache[next++ % 8] = Entry{L, M, d};
+    return d;
+}
+
+}  // namespace
+
 Resampler* ResamplerCreate(double input_rate, double output_rate) {
     if (!(input_rate > 0) || !(output_rate > 0)) return nullptr;
     double ratio = output_rate / input_rate;
@@ -132,22 +153,13 @@ Resampler* ResamplerCreate(double input_rate, double output_rate) {
         auto r = std::make_unique<Resampler>();
         r->L = static_cast<uint32_t>(lm.numerator);
         r->M = static_cast<uint32_t>(lm.denominator);
-        if (r->L == 1 && r->M == 4) {
-            r->filter = FixedFilter1To4();
-        } else if (r->L == 1 && r->M == 2) {
-            r->filter = FixedFilter1To2();
-        } else if (!(r->L == 1 && r->M == 1)) {
-            r->filter = DesignSincFilter(r->L, r->M);
-        }
-        r->T = static_cast<uint32_t>(r->filter.size());
-        r->P = (r->T + r->L - 1) / r->L;
-        r->filter.resize(static_cast<size_t>(r->P) * r->L, 0.0f);
-        r->phase_taps.resize(r->filter.size());
-        for (uint32_t ph = 0; ph < r->L; ++ph)
-            for (uint32_t u = 0; u < r->P; ++u)
-                r->phase_taps[static_cast<size_t>(ph) * r->P + u] = r->filter[ph + static_cast<size_t>(r->P - 1 - u) * r->L];
+        r->design = DesignFor(r->L, r->M);
+        r->T = r->design->T;
+        r->P = r->design->P;
+        if (r->L == 1 && r->T) r->scratch.assign(FirScratchSize(r->design->terms), 0.0f);
+        r->path = SimdBest();
         r->history.assign(r->P, 0.0f);
-        r->window.assign(r->P, 0.0f);
+        r->window.assign(2 * static_cast<size_t>(r->P), 0.0f);
         ResamplerReset(r.get());
         return r.release();
     } catch (const std::bad_alloc&) {
@@ -209,19 +221,70 @@ void ResamplerProcess(Resampler* r, const float* in, uint32_t n, float* out, uin
     uint64_t o = 0;                                                  // next window start in that sequence
     uint64_t last_end = 0;                                           // end of the last window made
     uint32_t k = 0, phase = r->phase;
+    const bool single = L == 1;
+    const ResamplerDesign& d = *r->design;
     while (k < room && o + P <= total) {
-        uint32_t step_acc = phase + M;
-        uint32_t fphase = step_acc % L;
-        const float* taps = r->phase_taps.data() + static_cast<size_t>(fphase) * P;
-        float y;
-        if (o >= h)
-            y = Dot(taps, src + (o - h), P);
-        else
-            y = DotSplit(taps, hist + o, static_cast<uint32_t>(h - o), src, P, r->window.data());
-        out[k++] = y;
-        last_end = o + P;
-        o += step_acc / L;
-        phase = fphase;
+        if (o < h) {  // windows that straddle the history and the new input, gathered first
+            const uint32_t from_hist = static_cast<uint32_t>(h - o);
+            const uint32_t from_src = static_cast<uint32_t>(std::min<uint64_t>(P, total - h));
+            std::memcpy(r->window.data(), hist + o, from_hist * sizeof(float));
+            std::memcpy(r->window.data() + from_hist, src, from_src * sizeof(float));
+            if (single) {
+                uint64_t count = std::min<uint64_t>({room - k, (from_hist + M - 1) / M, kFirBlock,
+                                                     (from_hist + from_src - P) / M + 1});
+                auto K = static_cast<uint32_t>(count);
+                FirBlock(r->path, d.terms, r->window.data(), K, out + k, r->scratch.data());
+                k += K;
+                last_end = o + static_cast<uint64_t>(K - 1) * M + P;
+                o += static_cast<uint64_t>(K) * M;
+            } else {
+                uint32_t next = d.next_phase[phase];
+                out[k++] = DotOne(d.phase_taps.data() + static_cast<size_t>(next) * P, r->window.data(), P);
+                last_end = o + P;
+                o += d.advance[phase];
+                phase = next;
+            }
+            continue;
+        }
+        const float* base = src + (o - h);
+        if (single) {  // every window within the new input, in blocks
+            uint64_t count = std::min<uint64_t>(room - k, (total - o - P) / M + 1);
+            while (count) {
+                auto K = static_cast<uint32_t>(std::min<uint64_t>(count, kFirBlock));
+                FirBlock(r->path, d.terms, base, K, out + k, r->scratch.data());
+                k += K;
+                count -= K;
+                last_end = o + static_cast<uint64_t>(K - 1) * M + P;
+                o += static_cast<uint64_t>(K) * M;
+                base += static_cast<size_t>(K) * M;
+            }
+            continue;
+        }
+        // Four outputs at once where the input and the room hold them.
+        const float* taps[4];
+        const float* windows[4];
+        uint64_t starts[4];
+        uint32_t got = 0;
+        uint64_t next_o = o;
+        uint32_t ph = phase;
+        while (got < 4 && k + got < room && next_o + P <= total) {
+            uint32_t np = d.next_phase[ph];
+            taps[got] = d.phase_taps.data() + static_cast<size_t>(np) * P;
+            windows[got] = src + (next_o - h);
+            starts[got] = next_o;
+            next_o += d.advance[ph];
+            ph = np;
+            ++got;
+        }
+        if (got == 4) {
+            DotFour(r->path, taps, windows, P, out + k);
+        } else {
+            for (uint32_t g = 0; g < got; ++g) out[k + g] = DotOne(taps[g], windows[g], P);
+        }
+        k += got;
+        last_end = starts[got - 1] + P;
+        o = next_o;
+        phase = ph;
     }
     r->phase = phase;
     *made = k;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "fingerprint/fir_kernels.h"
 
 struct Ratio {
     int64_t numerator;
@@ -20,17 +23,29 @@ std::vector<float> FixedFilter1To2();  // 42 taps
 // Hamming-windowed sinc for L/M; its length is a multiple of L.
 std::vector<float> DesignSincFilter(uint32_t L, uint32_t M);
 
+// What a ratio's streams share, made once per process for each ratio in use.
+struct ResamplerDesign {
+    uint32_t T = 0;                    // filter length
+    uint32_t P = 0;                    // taps per phase
+    std::vector<float> filter;         // T taps (padded to P x L)
+    std::vector<float> phase_taps;     // per phase, the P taps reversed so a window is one dot product
+    std::vector<uint32_t> next_phase;  // per phase: the phase of the output after it
+    std::vector<uint32_t> advance;     // per phase: how far the window start moves to that output
+    FirTerms terms;                    // L = 1: the one phase's taps, summed across outputs
+};
+
 struct Resampler {
     uint32_t L = 1;                   // interpolation factor
     uint32_t M = 1;                   // decimation factor
     uint32_t P = 0;                   // taps per phase
     uint32_t T = 0;                   // filter length
-    std::vector<float> filter;        // T taps (padded to P x L)
-    std::vector<float> phase_taps;    // per phase, the P taps reversed so a window is one dot product
+    std::shared_ptr<const ResamplerDesign> design;
+    std::vector<float> scratch;       // FirBlock's
+    SimdPath path = SimdPath::kPortable;
     uint32_t phase = 0;               // (j x M) mod L of the next output j
     std::vector<float> history;       // stream samples from the next output's window start
     uint32_t history_count = 0;
-    std::vector<float> window;        // P samples gathered across the history and new input
+    std::vector<float> window;        // windows gathered across the history and new input
     uint64_t skip = 0;                // future input samples before the next window starts
 };
 

@@ -105,7 +105,12 @@ HRESULT WavSource::Read(const uint8_t** data, uint32_t* length) {
     *length = 0;
     if (!file_) return E_FAIL;
     uint32_t want = data_size_ - position_;
-    if (want > sizeof buffer_) want = sizeof buffer_;
+    if (want > sizeof buffer_) {
+        // Whole frames, so that the reader's caller need not stage a frame split across reads.
+        const uint32_t frame = static_cast<uint32_t>(static_cast<uint64_t>(format_.channels) * format_.bits_per_sample / 8);
+        want = sizeof buffer_;
+        if (frame > 1 && frame <= want) want -= want % frame;
+    }
     LONG got = want ? mmioRead(file_, reinterpret_cast<HPSTR>(buffer_), static_cast<LONG>(want)) : 0;
     if (got < 0) got = 0;
     *length = static_cast<uint32_t>(got);

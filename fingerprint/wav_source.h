@@ -36,6 +36,9 @@ struct WaveFormat {
 constexpr uint16_t kWaveFormatPcm = 1;
 constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 
+// Sample data come in reads of up to this many bytes, whole frames where the frame fits.
+constexpr uint32_t kWavReadBlock = 65536;
+
 // RIFF WAVE files: "fmt " then "data" inside the RIFF "WAVE" chunk, read through the platform's
 // RIFF reader; sample data are never read past the "data" chunk.
 class WavSource final : public AudioSource {
@@ -68,7 +71,7 @@ private:
     uint32_t position_ = 0;
     uint32_t data_size_ = 0;
     uint32_t data_offset_ = 0;
-    uint8_t buffer_[4096];
+    uint8_t buffer_[kWavReadBlock];
 };
 
 // True when the text ends in the suffix, compared ignoring case; false for NULL or a longer suffix.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/misc.h"
+#include "platform/open_file.h"
 #include "platform/text.h"
 
 namespace {
@@ -230,7 +231,7 @@ int FsOpen(const char* path, uint32_t flags) {
     if (!CheckInit()) return -1;
     char native[kNativePathBytes];
     if (NativePath(path, native)) return -1;
-    int fd = ::open(native, OpenFlags(flags), static_cast<mode_t>(S_IRUSR | S_IWUSR));
+    int fd = OpenRegularFile(native, OpenFlags(flags), static_cast<unsigned>(S_IRUSR | S_IWUSR));
     return fd < 0 ? static_cast<int>(FailErrno()) : fd;
 }
 
@@ -238,7 +239,7 @@ int FsCreate(const char* path, uint32_t flags, int permissions) {
     if (!CheckInit()) return -1;
     char native[kNativePathBytes];
     if (NativePath(path, native)) return -1;
-    int fd = ::open(native, OpenFlags(flags | FS_CREATE), ModeBits(permissions));
+    int fd = OpenRegularFile(native, OpenFlags(flags | FS_CREATE), ModeBits(permissions));
     return fd < 0 ? static_cast<int>(FailErrno()) : fd;
 }
 

@@ -64,7 +64,9 @@ int64_t FsReadAt(int fd, int64_t offset, void* buffer, size_t count);
 int64_t FsWriteAt(int fd, int64_t offset, const void* buffer, size_t count);
 
 // ---- Paths (UTF-8) ------------------------------------------------------------------------------------
-// A file created through FS_CREATE gets read and write permission for its owner (0600).
+// A file created through FS_CREATE gets read and write permission for its owner (0600). What is not a
+// regular file (a FIFO, a device, a folder) is refused without blocking, with 0x90110009 as a
+// folder always was.
 int FsOpen(const char* path, uint32_t flags);
 // Opens with FS_CREATE added and the given FS_PERM_* bits.
 int FsCreate(const char* path, uint32_t flags, int permissions);

@@ -1,12 +1,17 @@
 #include "foundation/sidefile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/keys.h"
 #include "foundation/kv1.h"
 #include "foundation/memory.h"
 #include "foundation/unicode.h"
+#include "platform/open_file.h"
 
 namespace {
 
@@ -103,9 +108,16 @@ int OpenBinSideFile(const char16_t* path, FILE** stream) {
     if (e == kConvertNoMemory) return kNoMemory;
     if (e) return kBadArgument;
     std::memcpy(name + length, ".bin", sizeof ".bin");
-    *stream = std::fopen(name, "a+b");
+    // Opened without blocking and only when it is a regular file: a FIFO under the name would hang.
+    int fd = OpenRegularFile(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     MemFree(name);
-    return *stream ? kOk : kFailed;
+    if (fd < 0) return kFailed;
+    *stream = fdopen(fd, "a+b");
+    if (!*stream) {
+        close(fd);
+        return kFailed;
+    }
+    return kOk;
 }
 
 int WriteBinRecord(FILE* stream, const char16_t* text) {

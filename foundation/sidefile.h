@@ -10,7 +10,8 @@ extern "C" {
 
 // Opens path + ".bin" for appending and reading ("a+b"). 0 with *stream set; 4 for a null or empty
 // path or a null out pointer (or a path that is not valid UTF-16); 1 when the name cannot be
-// allocated; 9 when the file cannot be opened (*stream is then NULL). The caller closes the stream.
+// allocated; 9 when the file cannot be opened or is not a regular file (*stream is then NULL; a FIFO
+// is refused without blocking). The caller closes the stream.
 int OpenBinSideFile(const char16_t* path, FILE** stream);
 
 // Appends one record holding the zero-terminated text and flushes. 0; 4 for a null stream or an empty

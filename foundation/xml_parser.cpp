@@ -1,5 +1,6 @@
 #include "foundation/xml_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/file.h"
@@ -65,7 +66,85 @@ char* DecodeToken(const XmlToken& token, uint32_t* length) {
 
 PlatformError ParseElement(XmlParser* parser, XmlNode* node, uint32_t depth);
 
-PlatformError ParseAttribute(XmlParser* parser, XmlNode* node, const XmlToken& name) {
+// The attributes of one start tag in the order read, handed to the element when the tag ends. The
+// result is what setting them one by one gives (a name set again moves to its later place, an empty
+// value removes the name) without searching the list at every attribute.
+class PendingAttrs {
+public:
+    PendingAttrs() = default;
+    PendingAttrs(const PendingAttrs&) = delete;
+    PendingAttrs& operator=(const PendingAttrs&) = delete;
+    ~PendingAttrs() {
+        while (head_ != nullptr) {
+            XmlAttr* next = head_->next;
+            XmlFreeAttr(head_);
+            head_ = next;
+        }
+    }
+
+    PlatformError Add(const char* name, uint32_t n, const char* value, uint32_t m) {
+        XmlAttr* attribute = XmlCreateAttrN(name, n, value, m);
+        if (attribute == nullptr) return kNoMemory;
+        if (tail_ == nullptr) {
+            head_ = attribute;
+        } else {
+            tail_->next = attribute;
+        }
+        tail_ = attribute;
+        ++count_;
+        return PLAT_OK;
+    }
+
+    // Gives the attributes to a node that has none yet.
+    PlatformError MoveTo(XmlNode* node) {
+        if (count_ == 0) return PLAT_OK;
+        struct Entry {
+            XmlAttr* attribute;
+            uint32_t order;
+        };
+        // One block: the entries to sort by name, then one "superseded or empty" mark per attribute.
+        auto* entries = static_cast<Entry*>(MemAlloc(size_t{count_} * (sizeof(Entry) + 1)));
+        if (entries == nullptr) return kNoMemory;
+        auto* drop = reinterpret_cast<uint8_t*>(entries + count_);
+        uint32_t i = 0;
+        for (XmlAttr* a = head_; a != nullptr; a = a->next, ++i) entries[i] = {a, i};
+        std::sort(entries, entries + count_, [](const Entry& x, const Entry& y) {
+            int c = std::strcmp(x.attribute->name, y.attribute->name);
+            return c != 0 ? c < 0 : x.order < y.order;
+        });
+        for (i = 0; i < count_; ++i) {
+            bool superseded = i + 1 < count_ && std::strcmp(entries[i].attribute->name, entries[i + 1].attribute->name) == 0;
+            drop[entries[i].order] = superseded || entries[i].attribute->value[0] == '\0';
+        }
+        XmlAttr* kept = nullptr;
+        XmlAttr* last = nullptr;
+        XmlAttr* a = head_;
+        for (i = 0; a != nullptr; ++i) {
+            XmlAttr* next = a->next;
+            a->next = nullptr;
+            if (drop[i]) {
+                XmlFreeAttr(a);
+            } else {
+                (last == nullptr ? kept : last->next) = a;
+                last = a;
+            }
+            a = next;
+        }
+        MemFree(entries);
+        head_ = tail_ = nullptr;
+        count_ = 0;
+        node->attributes = kept;
+        node->lastAttr = last;
+        return PLAT_OK;
+    }
+
+private:
+    XmlAttr* head_ = nullptr;
+    XmlAttr* tail_ = nullptr;
+    uint32_t count_ = 0;
+};
+
+PlatformError ParseAttribute(XmlParser* parser, PendingAttrs& attributes, const XmlToken& name) {
     XmlToken token;
     PlatformError error = XmlNextToken(parser, &token);
     if (error != PLAT_OK) return error;
@@ -76,7 +155,7 @@ PlatformError ParseAttribute(XmlParser* parser, XmlNode* node, const XmlToken& n
     uint32_t length = 0;
     char* value = DecodeToken(token, &length);
     if (value == nullptr) return kNoMemory;
-    error = XmlSetAttrN(node, name.start, name.length, value, length);
+    error = attributes.Add(name.start, name.length, value, length);
     MemFree(value);
     return error;
 }
@@ -136,17 +215,20 @@ PlatformError ParseElement(XmlParser* parser, XmlNode* node, uint32_t depth) {
     if (!IsName(token)) return PLAT_ERR_XML_SYNTAX;
     error = XmlSetNameN(node, token.start, token.length);
     if (error != PLAT_OK) return error;
+    PendingAttrs attributes;
     for (;;) {
         error = XmlNextToken(parser, &token);
         if (error != PLAT_OK) return error;
         switch (token.kind) {
             case XML_TOKEN_STRING:
                 if (!IsName(token)) return PLAT_ERR_XML_SYNTAX;
-                error = ParseAttribute(parser, node, token);
+                error = ParseAttribute(parser, attributes, token);
                 if (error != PLAT_OK) return error;
                 break;
-            case XML_TOKEN_CLOSE: return ParseContent(parser, node, depth);
-            case XML_TOKEN_EMPTY_CLOSE: return PLAT_OK;
+            case XML_TOKEN_CLOSE:
+                error = attributes.MoveTo(node);
+                return error != PLAT_OK ? error : ParseContent(parser, node, depth);
+            case XML_TOKEN_EMPTY_CLOSE: return attributes.MoveTo(node);
             default: return PLAT_ERR_XML_SYNTAX;
         }
     }

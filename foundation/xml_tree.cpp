@@ -41,20 +41,33 @@ void FreeAttrList(XmlAttr* attribute) {
 
 // Unlinks and returns the first attribute of that name, or NULL.
 XmlAttr* UnlinkAttr(XmlNode* node, const char* name, uint32_t n) {
-    for (XmlAttr** link = &node->attributes; *link != nullptr; link = &(*link)->next) {
+    XmlAttr* previous = nullptr;
+    for (XmlAttr** link = &node->attributes; *link != nullptr; previous = *link, link = &(*link)->next) {
         if (SameName((*link)->name, name, n)) {
             XmlAttr* found = *link;
             *link = found->next;
             found->next = nullptr;
+            if (node->lastAttr == found) node->lastAttr = previous;
             return found;
         }
     }
     return nullptr;
 }
 
-XmlAttr* CloneAttrList(const XmlAttr* attribute) {
+// The list's last attribute: the kept one when it still ends the list, else found by walking.
+XmlAttr* LastAttr(XmlNode* node) {
+    XmlAttr* last = node->lastAttr;
+    if (last == nullptr || last->next != nullptr) {
+        last = node->attributes;
+        while (last != nullptr && last->next != nullptr) last = last->next;
+    }
+    return last;
+}
+
+XmlAttr* CloneAttrList(const XmlAttr* attribute, XmlAttr** last) {
     XmlAttr* head = nullptr;
     XmlAttr** tail = &head;
+    *last = nullptr;
     for (; attribute != nullptr; attribute = attribute->next) {
         XmlAttr* copy = XmlCreateAttrN(attribute->name, Length(attribute->name), attribute->value,
                                        Length(attribute->value));
@@ -64,6 +77,7 @@ XmlAttr* CloneAttrList(const XmlAttr* attribute) {
         }
         *tail = copy;
         tail = &copy->next;
+        *last = copy;
     }
     return head;
 }
@@ -81,8 +95,11 @@ Step NextStep(const char* path) {
     return {path, static_cast<uint32_t>(slash - path), slash + 1};
 }
 
+// The last child: the kept one when it still ends the list, else found by walking.
 XmlNode* LastChild(const XmlNode* parent) {
-    XmlNode* child = parent->firstChild;
+    XmlNode* child = parent->lastChild;
+    if (child != nullptr && child->nextSibling == nullptr) return child;
+    child = parent->firstChild;
     while (child != nullptr && child->nextSibling != nullptr) child = child->nextSibling;
     return child;
 }
@@ -299,20 +316,25 @@ XmlNode* XmlCreateNode(const char* name, const char* value) {
 
 PlatformError XmlAppendChild(XmlNode* parent, XmlNode* child) {
     if (parent == nullptr || child == nullptr) return kBadArgument;
-    XmlNode* last = LastChild(parent);
+    XmlNode* last = parent->firstChild == nullptr ? nullptr : LastChild(parent);
     if (last == nullptr) {
         parent->firstChild = child;
     } else {
         last->nextSibling = child;
     }
+    // A child may bring siblings of its own; the list now ends where theirs does.
+    while (child->nextSibling != nullptr) child = child->nextSibling;
+    parent->lastChild = child;
     return PLAT_OK;
 }
 
 PlatformError XmlRemoveChild(XmlNode* parent, XmlNode* child, int freeChild) {
     if (parent == nullptr || child == nullptr) return kBadArgument;
-    for (XmlNode** link = &parent->firstChild; *link != nullptr; link = &(*link)->nextSibling) {
+    XmlNode* previous = nullptr;
+    for (XmlNode** link = &parent->firstChild; *link != nullptr; previous = *link, link = &(*link)->nextSibling) {
         if (*link == child) {
             *link = child->nextSibling;
+            if (parent->lastChild == child || child->nextSibling == nullptr) parent->lastChild = previous;
             child->nextSibling = nullptr;
             if (freeChild) XmlFreeNode(child);
             return PLAT_OK;
@@ -398,10 +420,14 @@ PlatformError XmlAppendAttr(XmlNode* node, XmlAttr* attribute) {
     if (node == nullptr || attribute == nullptr || attribute->name == nullptr) return kBadArgument;
     XmlAttr* old = UnlinkAttr(node, attribute->name, Length(attribute->name));
     if (old != attribute) XmlFreeAttr(old);  // re-appending an attribute the node holds just moves it
-    XmlAttr** link = &node->attributes;
-    while (*link != nullptr) link = &(*link)->next;
+    XmlAttr* last = LastAttr(node);
     attribute->next = nullptr;
-    *link = attribute;
+    if (last == nullptr) {
+        node->attributes = attribute;
+    } else {
+        last->next = attribute;
+    }
+    node->lastAttr = attribute;
     return PLAT_OK;
 }
 
@@ -446,13 +472,17 @@ XmlNode* XmlClone(const XmlNode* node, int withChildren) {
     if (copy == nullptr) return nullptr;
     bool ok = (node->name == nullptr || (copy->name = CopyText(node->name, Length(node->name))) != nullptr) &&
               (node->value == nullptr || (copy->value = CopyText(node->value, Length(node->value))) != nullptr) &&
-              (node->attributes == nullptr || (copy->attributes = CloneAttrList(node->attributes)) != nullptr);
+              (node->attributes == nullptr ||
+               (copy->attributes = CloneAttrList(node->attributes, &copy->lastAttr)) != nullptr);
     if (ok && withChildren) {
         XmlNode** tail = &copy->firstChild;
         for (const XmlNode* c = node->firstChild; c != nullptr && ok; c = c->nextSibling) {
             *tail = XmlClone(c, 1);
             ok = *tail != nullptr;
-            if (ok) tail = &(*tail)->nextSibling;
+            if (ok) {
+                copy->lastChild = *tail;
+                tail = &(*tail)->nextSibling;
+            }
         }
     }
     if (!ok) {
@@ -471,11 +501,15 @@ PlatformError XmlAssign(XmlNode* target, const XmlNode* source) {
     target->name = copy->name;
     target->value = copy->value;
     target->attributes = copy->attributes;
+    target->lastAttr = copy->lastAttr;
     target->firstChild = copy->firstChild;
+    target->lastChild = copy->lastChild;
     copy->name = old.name;
     copy->value = old.value;
     copy->attributes = old.attributes;
+    copy->lastAttr = old.lastAttr;
     copy->firstChild = old.firstChild;
+    copy->lastChild = old.lastChild;
     XmlFreeNode(copy);
     return PLAT_OK;
 }

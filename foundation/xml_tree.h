@@ -21,6 +21,10 @@ typedef struct XmlNode {
     XmlAttr* attributes;
     struct XmlNode* firstChild;
     struct XmlNode* nextSibling;
+    // The ends of the two lists, kept by the functions below so that appending takes constant time;
+    // code that links lists by hand leaves them NULL and the next append finds the end again.
+    XmlAttr* lastAttr;
+    struct XmlNode* lastChild;
 } XmlNode;
 
 // Characters of element and attribute names (ASCII letters, digits, '_'). The parser and the path

@@ -47,8 +47,12 @@ enum PoltStandInOption : LONG {
     STANDIN_NEW_TAGS_FIELDS2 = 6,      // 1: new tags answer IPoltTagFields2
     STANDIN_NEW_DISCS_RETRIEVE = 7,    // 1: new discs answer IPoltDiscRetrieve
     STANDIN_LOOKUP_DISCS_FULL = 8,     // 0: lookup answers hold only the matched track; 1: the whole album
-    STANDIN_WAVEFORM_EXACT_LIMIT = 9,  // 60: largest sum of absolute differences of a near-exact match
-    STANDIN_WAVEFORM_FUZZY_LIMIT = 10, // 1500: largest sum of a fuzzy match
+    // Waveform lookups answer by the sum of absolute differences of the 30 values (the distance):
+    STANDIN_WAVEFORM_EXACT_LIMIT = 9,   // 60: largest distance of a near-exact match
+    STANDIN_WAVEFORM_FUZZY_LIMIT = 10,  // 12000: largest distance of any match
+    // 200: percent of the nearest distance within which another track is about as near; one disc
+    // only when no other track is (else several, nearest first).
+    STANDIN_WAVEFORM_SEPARATION = 11,
 };
 
 // Object classes counted by GetLiveObjects.

@@ -8,6 +8,7 @@
 #include "platform/class_factory.h"
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"
+#include "results/fileinfolists.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ const ObjectMapEntry kObjectMap[] = {
     {&CLSID_PoltFileInfoList, u"PoltFonolix.PoltFileInfoList", u"PoltFileInfoList Class", u"both", false,
      kFactoryOf<CreateFileInfoListObject, Aggregation::Allowed>},
     {&CLSID_PoltFileInfoLists, u"PoltFonolix.PoltFileInfoLists", u"PoltFileInfoLists Class", u"both", false,
-     nullptr},
+     kFactoryOf<CreateFileInfoListsObject>},
     {&CLSID_PoltFonolixSettings, u"PoltFonolix.PoltFonolixSettings", u"PoltFonolixSettings Class", u"both", false,
      kFactoryOf<CreateSettingsObject, Aggregation::Allowed>},
 };

@@ -5,6 +5,7 @@
 #include "platform/typeinfo.h"
 #include "results/fileinfo.h"
 #include "results/fileinfolist.h"
+#include "results/fileinfolists.h"
 
 namespace {
 
@@ -220,8 +221,46 @@ const DispatchMember kFileInfoListMembers[] = {
     {u"RetrieveData", 100, kCall, VT_EMPTY, 1, {VT_I4}, ListRetrieveData},
 };
 
+// ---- the list of lists ----------------------------------------------------------------------------
+
+IPoltFileInfoLists* Lists(void* self) { return static_cast<IPoltFileInfoLists*>(self); }
+
+HRESULT ListsGetFileInfoList(void* self, VARIANT* a, VARIANT* r) {
+    IPoltFileInfoList* p = nullptr;
+    HRESULT hr = Lists(self)->GetFileInfoList(a[0].lVal, &p);
+    if (SUCCEEDED(hr)) ResultObject(r, p);
+    return hr;
+}
+HRESULT ListsGetCount(void* self, VARIANT*, VARIANT* r) {
+    r->vt = VT_I4;
+    return Lists(self)->get_Count(&r->lVal);
+}
+HRESULT ListsRemoveMatchAndFiles(void* self, VARIANT* a, VARIANT*) {
+    return Lists(self)->RemoveMatchAndFiles(a[0].lVal);
+}
+HRESULT ListsRemoveFileInfoList(void* self, VARIANT* a, VARIANT*) {
+    platform::ComPtr<IPoltFileInfoList> p;
+    HRESULT hr = AsArg(a[0], &p);
+    return FAILED(hr) ? hr : Lists(self)->RemoveFileInfoList(p.Get());
+}
+HRESULT ListsAddFileInfoList(void* self, VARIANT* a, VARIANT*) {
+    platform::ComPtr<IPoltFileInfoList> p;
+    HRESULT hr = AsArg(a[0], &p);
+    return FAILED(hr) ? hr : Lists(self)->AddFileInfoList(p.Get());
+}
+
+const DispatchMember kFileInfoListsMembers[] = {
+    {u"GetFileInfoList", 1, kCall, VT_DISPATCH, 1, {VT_I4}, ListsGetFileInfoList},
+    {u"Count", 2, kGet, VT_I4, 0, {}, ListsGetCount},
+    {u"RemoveMatchAndFiles", 3, kCall, VT_EMPTY, 1, {VT_I4}, ListsRemoveMatchAndFiles},
+    {u"RemoveFileInfoList", 4, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsRemoveFileInfoList},
+    {u"AddFileInfoList", 5, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsAddFileInfoList},
+};
+
 }  // namespace
 
+const DispatchTable kFileInfoListsDispatch = {u"IPoltFileInfoLists", &IID_IPoltFileInfoLists, kFileInfoListsMembers,
+                                              sizeof(kFileInfoListsMembers) / sizeof(kFileInfoListsMembers[0])};
 const DispatchTable kFileInfoDispatch = {u"IPoltFileInfo", &IID_IPoltFileInfo, kFileInfoMembers,
                                          sizeof(kFileInfoMembers) / sizeof(kFileInfoMembers[0])};
 const DispatchTable kFileInfoListDispatch = {u"IPoltFileInfoList", &IID_IPoltFileInfoList, kFileInfoListMembers,
@@ -274,5 +313,18 @@ HRESULT CPoltFileInfoList::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT 
 HRESULT CPoltFileInfoList::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
     return DispatchInvoke(&kFileInfoListDispatch, static_cast<IPoltFileInfoList2_6*>(this), dispIdMember, riid, lcid,
+                          wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+}
+
+HRESULT CPoltFileInfoLists::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
+HRESULT CPoltFileInfoLists::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
+    return TableTypeInfo(&kFileInfoListsDispatch, iTInfo, ppTInfo);
+}
+HRESULT CPoltFileInfoLists::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
+    return TableIDsOfNames(&kFileInfoListsDispatch, riid, rgszNames, cNames, rgDispId);
+}
+HRESULT CPoltFileInfoLists::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
+    return DispatchInvoke(&kFileInfoListsDispatch, static_cast<IPoltFileInfoLists*>(this), dispIdMember, riid, lcid,
                           wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
 }

@@ -95,7 +95,7 @@ HRESULT CPoltFileInfo::put_Filename(BSTR newVal) {
     BSTR copy = newVal ? SysAllocString(newVal) : nullptr;
     SysFreeString(filename_);
     filename_ = copy;
-    scoreCache_ = -1;
+    DropScore();
     return S_OK;
 }
 
@@ -113,7 +113,7 @@ HRESULT CPoltFileInfo::get_TrackNum(LONG* pVal) { return ReadLocked(lock_, track
 HRESULT CPoltFileInfo::put_TrackNum(LONG newVal) {
     Guard guard(lock_);
     trackNum_ = newVal;
-    scoreCache_ = -1;
+    DropScore();
     return S_OK;
 }
 
@@ -135,7 +135,7 @@ HRESULT CPoltFileInfo::get_Disc(IPoltDisc** pVal) { return ReadLocked(lock_, dis
 HRESULT CPoltFileInfo::put_Disc(IPoltDisc* newVal) {
     Guard guard(lock_);
     ReplaceRef(disc_, newVal);
-    scoreCache_ = -1;
+    DropScore();
     return S_OK;
 }
 
@@ -156,7 +156,7 @@ HRESULT CPoltFileInfo::get_OrigTag(IPoltTag** pVal) { return ReadLocked(lock_, o
 HRESULT CPoltFileInfo::put_OrigTag(IPoltTag* newVal) {
     Guard guard(lock_);
     ReplaceRef(origTag_, newVal);
-    scoreCache_ = -1;
+    DropScore();
     return S_OK;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "component/module_lock.h"
@@ -86,6 +87,9 @@ public:
 
     // Last computed score 0..100, -1 while not computed.
     LONG CachedScore();
+    // Grows whenever the score is dropped (a new file name, track, disc or original tag): lists that cache
+    // a score over their records see from it that a record changed.
+    uint32_t ChangeStamp() const { return changeStamp_.load(std::memory_order_acquire); }
 
     // Plain flags the engine and the album code read and write without the record's lock.
     std::atomic<BYTE> DiscMatch{0};
@@ -98,6 +102,10 @@ private:
     enum class SortKey { Folder, Album, Artist, Filename };
     HRESULT GetSortKey(SortKey which, WCHAR* buffer, LONG size);
     void ComputeSortKey(SortKey which, BSTR& key);
+    void DropScore() {
+        scoreCache_ = -1;
+        changeStamp_.fetch_add(1, std::memory_order_acq_rel);
+    }
 
     std::atomic<LONG> refs_{0};
     ModuleLockHolder moduleLock_;
@@ -118,6 +126,7 @@ private:
     BSTR sortArtist_ = nullptr;
     BSTR sortFilename_ = nullptr;
     LONG scoreCache_ = -1;
+    std::atomic<uint32_t> changeStamp_{0};
     LONG options_ = kDefaultFonolixOptions;
     IPoltFileInfoList* wfList_ = nullptr;
     BSTR wfArtist_ = nullptr;

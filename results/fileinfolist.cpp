@@ -82,12 +82,14 @@ HRESULT CPoltFileInfoList::AppendEntry(IPoltFileInfo* info) {
         info->Release();
         return E_OUTOFMEMORY;
     }
+    Changed();
     return S_OK;
 }
 
 void CPoltFileInfoList::EraseEntry(size_t index) {
     VARIANT v = items_[index];
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    Changed();
     VariantClear(&v);
 }
 
@@ -95,14 +97,18 @@ HRESULT CPoltFileInfoList::InsertSorted(IPoltFileInfo* info, bool (*before)(cons
     if (!info) return E_INVALIDARG;
     Guard guard(lock_);
     VARIANT added = EntryOf(info);
-    size_t at = items_.size();
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].vt != VT_DISPATCH || !items_[i].pdispVal) continue;
-        if (!before(items_[i], added)) {
-            at = i;
-            break;
-        }
+    // The list is in this order, so the first entry that does not go before the new one is found by
+    // bisection (entries without a record are passed over, as if they went before).
+    size_t lo = 0, hi = items_.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        const VARIANT& v = items_[mid];
+        if (v.vt != VT_DISPATCH || !v.pdispVal || before(v, added))
+            lo = mid + 1;
+        else
+            hi = mid;
     }
+    const size_t at = lo;
     info->AddRef();
     try {
         items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), added);
@@ -110,6 +116,7 @@ HRESULT CPoltFileInfoList::InsertSorted(IPoltFileInfo* info, bool (*before)(cons
         info->Release();
         return E_OUTOFMEMORY;
     }
+    Changed();
     return S_OK;
 }
 
@@ -377,8 +384,9 @@ HRESULT CPoltFileInfoList::AddFileInfoNoDuplicate(IPoltFileInfo* info) {
 
 HRESULT CPoltFileInfoList::Clear() {
     Guard guard(lock_);
-    std::vector<VARIANT> old;
+    std::deque<VARIANT> old;
     old.swap(items_);
+    Changed();
     for (VARIANT& v : old) VariantClear(&v);
     sortedByFolder_ = false;
     sortedByMetadata_ = false;
@@ -428,8 +436,9 @@ template <class Compare>
 void CPoltFileInfoList::StableSort(Compare before) {
     const size_t n = items_.size();
     if (n < 2) return;
+    std::vector<VARIANT> work(items_.begin(), items_.end());
     std::vector<VARIANT> buffer(n);
-    std::vector<VARIANT>* from = &items_;
+    std::vector<VARIANT>* from = &work;
     std::vector<VARIANT>* to = &buffer;
     for (size_t width = 1; width < n; width *= 2) {
         for (size_t lo = 0; lo < n; lo += 2 * width) {
@@ -443,7 +452,8 @@ void CPoltFileInfoList::StableSort(Compare before) {
         }
         std::swap(from, to);
     }
-    if (from != &items_) items_.swap(buffer);
+    std::copy(from->begin(), from->end(), items_.begin());
+    Changed();
 }
 
 HRESULT CPoltFileInfoList::SortItemsByTrackNum() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -93,6 +95,8 @@ public:
     bool IsSortedByFolder();
     bool IsSortedByMetadata();
     LONG GetBatchSize();
+    // Grows with every change of the entries (added, removed, reordered).
+    uint64_t ChangeStamp() const { return changeStamp_.load(std::memory_order_acquire); }
 
 private:
     // The non-delegating unknown: owns the reference count and answers QueryInterface.
@@ -112,14 +116,20 @@ private:
     void EraseEntry(size_t index);
     template <class Compare>
     void StableSort(Compare before);
+    void Changed() { changeStamp_.fetch_add(1, std::memory_order_acq_rel); }
+    // Sum of the records' change stamps: differs from `scoreStamp_` once a record's score was dropped.
+    uint64_t RecordStampSum();
 
     Inner inner_;
     IUnknown* controlling_;
     ModuleLockHolder moduleLock_;
     std::recursive_mutex lock_;
-    std::vector<VARIANT> items_;
+    // A deque: LibraryID takes folders and batches record by record off the front of a long queue.
+    std::deque<VARIANT> items_;
     LONG listMatchCode_ = LIST_MATCH_NONE;
     LONG scoreCache_ = -1;
+    uint64_t scoreStamp_ = 0;
+    std::atomic<uint64_t> changeStamp_{0};
     bool sortedByFolder_ = false;
     bool sortedByMetadata_ = false;
     LONG options_ = kDefaultFonolixOptions;

@@ -53,7 +53,10 @@ HRESULT CPoltFileInfoList::GetScore(LONG* score) {
         *score = 0;
         return S_OK;
     }
+    // A record whose score was dropped since (new disc, track, name) makes the cached average stale.
+    if (scoreCache_ != -1 && RecordStampSum() != scoreStamp_) scoreCache_ = -1;
     if (scoreCache_ == -1) {
+        scoreStamp_ = RecordStampSum();
         LONG sum = 0;
         for (LONG i = 1; i <= count; ++i) {
             platform::ComPtr<IPoltFileInfo> info;
@@ -67,6 +70,15 @@ HRESULT CPoltFileInfoList::GetScore(LONG* score) {
     return S_OK;
 }
 
+uint64_t CPoltFileInfoList::RecordStampSum() {
+    uint64_t sum = 0;
+    for (const VARIANT& v : items_) {
+        if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) continue;
+        if (CPoltFileInfo* own = AsOwnFileInfo(v.punkVal)) sum += own->ChangeStamp();
+    }
+    return sum;
+}
+
 HRESULT CPoltFileInfoList::ChangeScoreWithInfo(IPoltFileInfo* info, LONG delta) {
     Guard guard(lock_);
     if (scoreCache_ == -1) return S_OK;
@@ -75,6 +87,8 @@ HRESULT CPoltFileInfoList::ChangeScoreWithInfo(IPoltFileInfo* info, LONG delta) 
         scoreCache_ = -1;
         return S_OK;
     }
+    CPoltFileInfo* own = AsOwnFileInfo(info);
+    if (own) scoreStamp_ += static_cast<uint64_t>(static_cast<int64_t>(delta) * own->ChangeStamp());
     LONG oldSum = MulDivRounded(scoreCache_, count - delta, 10000);
     LONG s = 0;
     if (!RecordScore(info, &s)) return S_OK;
@@ -253,7 +267,10 @@ HRESULT CPoltFileInfoList::PopBatch(LONG size, IPoltFileInfoList** batch) {
         ownN->get_SortAlbum(albumN, kKeyText);
         ownE->get_SortArtist(artistE, kKeyText);
         ownN->get_SortArtist(artistN, kKeyText);
-        if (CompareStringsNoCase(albumE, albumN) != 0 && CompareStringsNoCase(artistE, artistN) != 0) break;
+        // Two empty texts are no shared album or artist: an untagged folder is cut at the batch size.
+        const bool sameAlbum = albumE[0] != 0 && CompareStringsNoCase(albumE, albumN) == 0;
+        const bool sameArtist = artistE[0] != 0 && CompareStringsNoCase(artistE, artistN) == 0;
+        if (!sameAlbum && !sameArtist) break;
         WCHAR nameE[kKeyNamePrefix] = {}, nameN[kKeyNamePrefix] = {};
         ownE->get_SortFilename(nameE, kKeyNamePrefix);
         ownN->get_SortFilename(nameN, kKeyNamePrefix);

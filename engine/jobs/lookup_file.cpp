@@ -9,10 +9,10 @@
 #include "engine/jobs/file_evidence.h"
 #include "engine/jobs/job.h"
 #include "engine/jobs/lookup_choice.h"
+#include "engine/jobs/result_fetch.h"
 #include "engine/manager.h"
 #include "matching/text_distance.h"
 #include "component/control_object.h"
-#include "component/process_state.h"
 #include "platform/bstr.h"
 
 using platform::BStr;
@@ -21,28 +21,6 @@ using platform::ComPtr;
 namespace {
 
 constexpr LONG kHintBits = TEXT_HINT_MULTI_EXACT | TEXT_HINT_MULTI_FUZZY | TEXT_HINT_FUZZY;
-
-// The last answer of the lookup service, from the service itself or, when it offers no access to it,
-// from the process-wide control (their slots agree). E_FAIL when the answer holds nothing of the kind.
-template <class Out>
-HRESULT FetchLast(IPoltDiscMatcher* service, Out** out, HRESULT (IPoltQueryFactory::*fromService)(Out**),
-                  HRESULT (IPoltControl::*fromControl)(Out**)) {
-    *out = nullptr;
-    ComPtr<IPoltQueryFactory> factory;
-    HRESULT hr = service->QueryInterface(IPoltQueryFactory::iid, reinterpret_cast<void**>(&factory));
-    if (SUCCEEDED(hr) && factory) {
-        hr = (factory.Get()->*fromService)(out);
-    } else if (hr == E_NOINTERFACE || SUCCEEDED(hr)) {
-        ComPtr<IPoltControl> control;
-        control.Attach(AcquireProcessControl());
-        if (!control) return E_POINTER;
-        hr = (control.Get()->*fromControl)(out);
-    } else {
-        return hr;
-    }
-    if (SUCCEEDED(hr) && !*out) return E_FAIL;
-    return hr;
-}
 
 // One call of LookupFile. A stage answers the call's HRESULT when the call ends there, nothing when
 // it goes on.
@@ -105,10 +83,8 @@ bool LookupFileJob::Aborted(LONG status, const OLECHAR* filename) {
 }
 
 HRESULT LookupFileJob::FetchAnswer(LONG code, ComPtr<IPoltDisc>& disc, ComPtr<IPoltDiscs>& list) {
-    if (code == POLT_LOOKUP_SINGLE)
-        return FetchLast(Lookup(), &disc, &IPoltQueryFactory::GetLastResultDisc, &IPoltControl::GetLastResultDisc);
-    if (code == POLT_LOOKUP_FUZZY_MULTI || code == POLT_LOOKUP_EXACT_MULTI)
-        return FetchLast(Lookup(), &list, &IPoltQueryFactory::GetLastResultDiscs, &IPoltControl::GetLastResultDiscs);
+    if (code == POLT_LOOKUP_SINGLE) return GetLookupResultDisc(*this, &disc);
+    if (code == POLT_LOOKUP_FUZZY_MULTI || code == POLT_LOOKUP_EXACT_MULTI) return GetLookupResultDiscs(*this, &list);
     return S_OK;
 }
 

@@ -1,12 +1,15 @@
 // The registry: a tree of keys and values per predefined root, kept in one text file.
 //
 // File format (UTF-8 free: every name and text is escaped to printable ASCII, so any UTF-16 survives):
-//   poltfonolix-registry 1
+//   poltfonolix-registry 2 <stamp>        the stamp: 16 hex digits, new on every write
 //   K <root> :<name> :<name> ...          a key, by root number and path
+//   C <depth> :<name>                     a key <depth> levels below its root, under the last key one level up
 //   S :<value name> <type> :<units>       text value (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) of the key above
 //   D :<value name> <decimal>             REG_DWORD
 //   X :<value name> <type> :<hex bytes>   any other value
-//   end <number of K lines>
+//   end <number of K and C lines>
+// Writers name each root with "K <root>" and every key below it with one C line, so a key's path is
+// never repeated; files of version 1 (full paths on K lines) still load.
 // Escaping: units 0x21..0x7E other than '%' stand for themselves, every other unit is %XXXX.
 // A file that does not end with a matching "end" line is malformed (ERROR_BADDB), so a truncated file is
 // refused rather than read as a smaller registry.
@@ -16,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +29,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/open_file.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -39,7 +45,11 @@ constexpr int kRootCount = 4;
 // Keys nest at most this deep, as on Windows; the tree is freed and written recursively, so a file
 // nesting deeper must not be read into it.
 constexpr size_t kMaxKeyDepth = 512;
-constexpr const char* kHeader = "poltfonolix-registry 1";
+constexpr const char* kHeader = "poltfonolix-registry 2";
+constexpr const char* kHeaderV1 = "poltfonolix-registry 1";
+// The file is read whole: a larger one (or an endless one such as a device) is refused, and no write
+// makes a file this reader would refuse.
+constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
 struct Value {
     std::u16string name;
@@ -51,7 +61,13 @@ struct Key {
     std::u16string name;
     std::map<std::u16string, std::unique_ptr<Key>> subkeys;  // by folded name
     std::map<std::u16string, Value> values;                   // by folded name
+    // The key's lines as last written, kept for keys up to kCachedDepth so that a write re-serialises
+    // only the branch it changed. Every change clears it on the way down to the changed key.
+    std::string text;
+    unsigned long long textKeys = 0;  // the lines' K and C count
+    bool textValid = false;
 };
+constexpr size_t kCachedDepth = 2;
 
 struct Hive {
     Key roots[kRootCount];
@@ -103,10 +119,10 @@ bool Resolve(HKEY h, OpenKey* out) {
 }
 
 HKEY NewHandle(OpenKey key) {
-    auto* k = new OpenKey(std::move(key));
+    auto k = std::make_unique<OpenKey>(std::move(key));
     std::lock_guard<std::mutex> lock(HandleMutex());
-    Handles().insert(k);
-    return reinterpret_cast<HKEY>(k);
+    Handles().insert(k.get());
+    return reinterpret_cast<HKEY>(k.release());
 }
 
 // Splits a subkey path at '\'; empty elements are skipped.
@@ -132,6 +148,19 @@ Key* Find(Key* from, const std::vector<std::u16string>& path, size_t begin = 0, 
     for (size_t i = begin; i < end && k; ++i) {
         auto it = k->subkeys.find(Fold(path[i]));
         k = it == k->subkeys.end() ? nullptr : it->second.get();
+    }
+    return k;
+}
+
+// Find for a change: every key passed on the way (and the one found) loses its kept lines.
+Key* FindForChange(Key* from, const std::vector<std::u16string>& path, size_t begin = 0, size_t end = SIZE_MAX) {
+    Key* k = from;
+    k->textValid = false;
+    if (end > path.size()) end = path.size();
+    for (size_t i = begin; i < end && k; ++i) {
+        auto it = k->subkeys.find(Fold(path[i]));
+        k = it == k->subkeys.end() ? nullptr : it->second.get();
+        if (k) k->textValid = false;
     }
     return k;
 }
@@ -223,16 +252,50 @@ bool SetValueIn(Key* k, std::u16string name, DWORD type, std::vector<BYTE> data)
     return true;
 }
 
+// The lines of text, each without its '\n'; the text ends with one.
+class Lines {
+public:
+    explicit Lines(const std::string& text) : text_(text) {}
+    bool Next(std::string* line) {
+        if (pos_ >= text_.size()) return false;
+        size_t end = text_.find('\n', pos_);
+        line->assign(text_, pos_, end - pos_);
+        pos_ = end + 1;
+        return true;
+    }
+
+private:
+    const std::string& text_;
+    size_t pos_ = 0;
+};
+
+// The child of that name below k, created when missing (names keep the case first read).
+Key* ChildFor(Key* k, const std::u16string& name) {
+    auto& slot = k->subkeys[Fold(name)];
+    if (!slot) {
+        slot = std::make_unique<Key>();
+        slot->name = name;
+    }
+    return slot.get();
+}
+
+// Version 1, or version 2 with or without its stamp.
+bool IsHeader(const std::string& line) {
+    const std::string v2 = std::string(kHeader) + " ";
+    return line == kHeaderV1 || line == kHeader || (line.size() == v2.size() + 16 && line.compare(0, v2.size(), v2) == 0);
+}
+
 bool Parse(const std::string& text, Hive* hive) {
     if (text.empty()) return true;  // an empty file is an empty registry
     if (text.back() != '\n') return false;
-    std::istringstream in(text);
+    Lines in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kHeader) return false;
+    if (!in.Next(&line) || !IsHeader(line)) return false;
     Key* current = nullptr;
+    std::vector<Key*> chain;  // the keys of the last K or C line, from its root down
     unsigned long long keys = 0;
     bool ended = false;
-    while (std::getline(in, line)) {
+    while (in.Next(&line)) {
         if (ended) return false;  // nothing may follow the end line
         std::vector<std::string> t = Tokens(line);
         if (t.empty()) return false;
@@ -241,17 +304,24 @@ bool Parse(const std::string& text, Hive* hive) {
             if (t.size() < 2 || !ParseUnsigned(t[1], kRootCount - 1, &root)) return false;
             Key* k = &hive->roots[root];
             if (t.size() - 2 > kMaxKeyDepth) return false;
+            chain.assign(1, k);
             for (size_t i = 2; i < t.size(); ++i) {
                 std::u16string name;
                 if (!Unescape(t[i], &name) || name.empty()) return false;
-                auto& slot = k->subkeys[Fold(name)];
-                if (!slot) {
-                    slot = std::make_unique<Key>();
-                    slot->name = name;
-                }
-                k = slot.get();
+                k = ChildFor(k, name);
+                chain.push_back(k);
             }
             current = k;
+            ++keys;
+        } else if (t[0] == "C") {
+            unsigned long long depth;
+            std::u16string name;
+            if (t.size() != 3 || !ParseUnsigned(t[1], kMaxKeyDepth, &depth) || depth == 0 || depth > chain.size() ||
+                !Unescape(t[2], &name) || name.empty())
+                return false;
+            chain.resize(depth);
+            current = ChildFor(chain.back(), name);
+            chain.push_back(current);
             ++keys;
         } else if (t[0] == "S" || t[0] == "D" || t[0] == "X") {
             std::u16string name;
@@ -294,14 +364,7 @@ bool Parse(const std::string& text, Hive* hive) {
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
-void WriteKey(std::string& out, int root, const Key& k, std::vector<const Key*>& chain, unsigned long long* count) {
-    out += "K " + std::to_string(root);
-    for (const Key* p : chain) {
-        out.push_back(' ');
-        Escape(out, p->name.data(), p->name.size());
-    }
-    out.push_back('\n');
-    ++*count;
+void WriteValues(std::string& out, const Key& k) {
     for (const auto& [folded, v] : k.values) {
         if (v.type == REG_DWORD && v.data.size() == 4) {
             uint32_t d = static_cast<uint32_t>(v.data[0]) | static_cast<uint32_t>(v.data[1]) << 8 |
@@ -328,19 +391,40 @@ void WriteKey(std::string& out, int root, const Key& k, std::vector<const Key*>&
             out.push_back('\n');
         }
     }
-    for (const auto& [folded, sub] : k.subkeys) {
-        chain.push_back(sub.get());
-        WriteKey(out, root, *sub, chain, count);
-        chain.pop_back();
+}
+
+// The subkeys of k, each as one C line naming only itself; depth is theirs (at most kMaxKeyDepth).
+void WriteSubkeys(std::string& out, Key& k, size_t depth, unsigned long long* count) {
+    for (auto& [folded, sub] : k.subkeys) {
+        if (depth <= kCachedDepth && sub->textValid) {
+            out += sub->text;
+            *count += sub->textKeys;
+            continue;
+        }
+        size_t start = out.size();
+        unsigned long long before = *count;
+        out += "C " + std::to_string(depth) + " ";
+        Escape(out, sub->name.data(), sub->name.size());
+        out.push_back('\n');
+        ++*count;
+        WriteValues(out, *sub);
+        WriteSubkeys(out, *sub, depth + 1, count);
+        if (depth <= kCachedDepth) {
+            sub->text.assign(out, start, std::string::npos);
+            sub->textKeys = *count - before;
+            sub->textValid = true;
+        }
     }
 }
 
-std::string Serialise(const Hive& hive) {
-    std::string out = std::string(kHeader) + "\n";
+std::string Serialise(Hive& hive, const std::string& header) {
+    std::string out = header + "\n";
     unsigned long long count = 0;
     for (int r = 0; r < kRootCount; ++r) {
-        std::vector<const Key*> chain;
-        WriteKey(out, r, hive.roots[r], chain, &count);
+        out += "K " + std::to_string(r) + "\n";
+        ++count;
+        WriteValues(out, hive.roots[r]);
+        WriteSubkeys(out, hive.roots[r], 1, &count);
     }
     out += "end " + std::to_string(count) + "\n";
     return out;
@@ -366,13 +450,98 @@ void MakeParents(const std::string& path) {
     }
 }
 
-LONG ReadFile(const std::string& path, std::string* text) {
+// What tells one state of the file from another: writers always rename a new file into place.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const FileId& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+
+// The tree last read or written, reused while the file it came from is unchanged, so that a call
+// costs no read and parse of the whole file. Guarded by its mutex, as is every use of the tree.
+// A writer's new file can reuse a freed inode number and keep size and time (file times are coarse),
+// so the header line, stamped anew by every write, is compared as well.
+struct Cache {
+    std::mutex mutex;
+    bool valid = false;
+    std::string path;
+    FileId id;
+    std::string header;
+    Hive hive;
+};
+
+// A header line that no earlier write of any process is likely to have used.
+std::string NewHeader() {
+    static std::mutex m;
+    static uint64_t state = [] {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return static_cast<uint64_t>(t.tv_sec) * 1000000007u ^ static_cast<uint64_t>(t.tv_nsec) ^
+               static_cast<uint64_t>(getpid()) << 40;
+    }();
+    uint64_t v;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        state += 0x9E3779B97F4A7C15ull;  // splitmix64
+        v = state;
+    }
+    v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ull;
+    v = (v ^ (v >> 27)) * 0x94D049BB133111EBull;
+    v ^= v >> 31;
+    std::string out = std::string(kHeader) + " ";
+    for (int shift = 60; shift >= 0; shift -= 4) out.push_back(kHex[(v >> shift) & 15]);
+    return out;
+}
+
+std::string FirstLine(const std::string& text) {
+    size_t end = text.find('\n');
+    return text.substr(0, end == std::string::npos ? text.size() : end);
+}
+
+// The file's first line as it is now (at most 64 bytes), without reading the rest.
+std::string HeaderNow(const std::string& path) {
+    int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return std::string();
+    char buf[64];
+    ssize_t n;
+    do n = pread(fd, buf, sizeof buf, 0);
+    while (n < 0 && errno == EINTR);
+    close(fd);
+    return n > 0 ? FirstLine(std::string(buf, static_cast<size_t>(n))) : std::string();
+}
+
+Cache& TheCache() {
+    static auto* cache = new Cache;
+    return *cache;
+}
+
+// Reads the whole file without blocking on what is not a regular file and refuses one over the cap;
+// *id is set when the file exists.
+LONG ReadFile(const std::string& path, std::string* text, FileId* id, bool* exists) {
     text->clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    *exists = false;
+    int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         if (errno == ENOENT) return ERROR_SUCCESS;  // no file yet: an empty registry
         return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTREAD;
     }
+    struct stat st{};
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return ERROR_CANTREAD;
+    }
+    if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+        close(fd);
+        return ERROR_FILE_TOO_LARGE;
+    }
+    text->reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);
@@ -382,17 +551,45 @@ LONG ReadFile(const std::string& path, std::string* text) {
             return ERROR_CANTREAD;
         }
         if (n == 0) break;
+        if (text->size() + static_cast<size_t>(n) > kMaxFileBytes) {  // grew while being read
+            close(fd);
+            return ERROR_FILE_TOO_LARGE;
+        }
         text->append(buf, static_cast<size_t>(n));
     }
     close(fd);
+    *id = IdOf(st);
+    *exists = true;
     return ERROR_SUCCESS;
 }
 
-LONG LoadHive(const std::string& path, Hive* hive) {
+// The tree of the file as it is now: the cached one while the file is unchanged, else read afresh.
+// Called with the cache locked.
+LONG CurrentHive(Cache& c, const std::string& path, Hive** out) {
+    struct stat st{};
+    if (c.valid && c.path == path && stat(path.c_str(), &st) == 0 && IdOf(st) == c.id && HeaderNow(path) == c.header) {
+        *out = &c.hive;
+        return ERROR_SUCCESS;
+    }
+    c.valid = false;
+    c.hive = Hive{};
     std::string text;
-    LONG rc = ReadFile(path, &text);
+    FileId id;
+    bool exists = false;
+    LONG rc = ReadFile(path, &text, &id, &exists);
     if (rc != ERROR_SUCCESS) return rc;
-    return Parse(text, hive) ? ERROR_SUCCESS : ERROR_BADDB;
+    if (!Parse(text, &c.hive)) {
+        c.hive = Hive{};
+        return ERROR_BADDB;
+    }
+    if (exists) {
+        c.valid = true;
+        c.path = path;
+        c.id = id;
+        c.header = FirstLine(text);
+    }
+    *out = &c.hive;
+    return ERROR_SUCCESS;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -408,23 +605,81 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-LONG StoreHive(const std::string& path, const Hive& hive) {
-    std::string text = Serialise(hive);
-    std::string tmp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(GetCurrentThreadId());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return ERROR_CANTWRITE;
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// Writes text to a new file that gets the name tmp only once it is complete and on disk. The file is
+// made without a name where the file system allows, so a writer killed while writing leaves nothing;
+// a stale tmp (a writer killed between naming and renaming) is removed first.
+bool WriteNamedTemp(const std::string& folder, const std::string& tmp, const std::string& text) {
+    unlink(tmp.c_str());
+    int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        ok = ok && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        ok = close(fd) == 0 && ok;
+        if (ok) return true;
+        unlink(tmp.c_str());
+    }
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
     bool ok = WriteAll(fd, text) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!ok) unlink(tmp.c_str());
+    return ok;
+}
+
+// Earlier writers named their temporary files <registry>.tmp.<pid>.<thread>; one killed while writing
+// left its file for good. They are removed once per process, under the writers' lock.
+void RemoveOldTemps(const std::string& path) {
+    static std::string swept;
+    if (swept == path) return;
+    swept = path;
+    std::string folder = FolderOf(path);
+    std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp.";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string rest = name.substr(prefix.size());
+        size_t dot = rest.find('.');
+        auto digits = [](const std::string& t) {
+            return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (dot != std::string::npos && digits(rest.substr(0, dot)) && digits(rest.substr(dot + 1)))
+            stale.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+    for (const std::string& f : stale) unlink(f.c_str());
+}
+
+// Replaces the file by the tree's text; *id is the new file's, when it can be read back.
+LONG StoreHive(const std::string& path, Hive& hive, FileId* id, std::string* header, bool* known) {
+    *known = false;
+    *header = NewHeader();
+    std::string text = Serialise(hive, *header);
+    if (text.size() > kMaxFileBytes) return ERROR_FILE_TOO_LARGE;
+    std::string folder = FolderOf(path);
+    std::string tmp = path + ".tmp";
+    if (!WriteNamedTemp(folder, tmp, text)) return ERROR_CANTWRITE;
+    if (rename(tmp.c_str(), path.c_str()) != 0) {
         unlink(tmp.c_str());
         return ERROR_CANTWRITE;
     }
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);  // makes the rename itself durable; best effort
         close(dfd);
+    }
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == text.size()) {
+        *id = IdOf(st);
+        *known = true;
     }
     return ERROR_SUCCESS;
 }
@@ -436,39 +691,74 @@ std::mutex& WriteMutex() {
 
 // Runs a read-only operation on the current registry.
 LONG ReadOp(const std::function<LONG(Hive&)>& op) {
-    Hive hive;
-    LONG rc = LoadHive(RegistryPath(), &hive);
-    if (rc != ERROR_SUCCESS) return rc;
-    return op(hive);
+    Cache& c = TheCache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    try {
+        Hive* hive = nullptr;
+        LONG rc = CurrentHive(c, RegistryPath(), &hive);
+        if (rc != ERROR_SUCCESS) return rc;
+        return op(*hive);
+    } catch (...) {
+        c.valid = false;
+        throw;
+    }
 }
 
-// Re-reads the registry under the lock, applies op and, when op changed something, writes it back.
+// The advisory lock that serialises the writers of all processes.
+class WriterLock {
+public:
+    LONG Take(const std::string& path) {
+        fd_ = OpenRegularFile(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+        while (flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) return ERROR_CANTOPEN;
+        }
+        return ERROR_SUCCESS;
+    }
+    ~WriterLock() {
+        if (fd_ >= 0) close(fd_);  // closing drops the lock
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Brings the tree up to date under the lock, applies op and, when op changed something, writes it back.
 LONG WriteOp(const std::function<LONG(Hive&, bool*)>& op) {
     std::lock_guard<std::mutex> threads(WriteMutex());
     std::string path = RegistryPath();
     MakeParents(path);
-    std::string lockPath = path + ".lock";
-    int lfd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lfd < 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
-    while (flock(lfd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(lfd);
-            return ERROR_CANTOPEN;
-        }
-    }
-    Hive hive;
-    LONG rc = LoadHive(path, &hive);
-    if (rc == ERROR_SUCCESS) {
+    WriterLock writers;
+    LONG rc = writers.Take(path + ".lock");
+    if (rc != ERROR_SUCCESS) return rc;
+    RemoveOldTemps(path);
+    Cache& c = TheCache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    try {
+        Hive* hive = nullptr;
+        rc = CurrentHive(c, path, &hive);
+        if (rc != ERROR_SUCCESS) return rc;
         bool changed = false;
-        rc = op(hive, &changed);
+        rc = op(*hive, &changed);
         if (changed) {
-            LONG wr = StoreHive(path, hive);
+            c.valid = false;  // until the file holds what the tree holds
+            FileId id;
+            std::string header;
+            bool known = false;
+            LONG wr = StoreHive(path, *hive, &id, &header, &known);
+            if (wr == ERROR_SUCCESS && known) {
+                c.valid = true;
+                c.path = path;
+                c.id = id;
+                c.header = header;
+            }
             if (rc == ERROR_SUCCESS) rc = wr;
         }
+        return rc;
+    } catch (...) {
+        c.valid = false;
+        throw;
     }
-    flock(lfd, LOCK_UN);
-    close(lfd);
-    return rc;
 }
 
 // The ANSI code page gives one unit per byte; embedded zeros are kept.
@@ -491,6 +781,7 @@ namespace {
 
 // The key a resolved handle names inside a loaded hive, or null when it was deleted.
 Key* KeyOf(Hive& hive, const OpenKey& k) { return Find(&hive.roots[k.root], k.path); }
+Key* KeyToChange(Hive& hive, const OpenKey& k) { return FindForChange(&hive.roots[k.root], k.path); }
 
 LONG CreateKey(HKEY hKey, const std::vector<std::u16string>& parts, PHKEY phkResult, LPDWORD disposition) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
@@ -501,10 +792,11 @@ LONG CreateKey(HKEY hKey, const std::vector<std::u16string>& parts, PHKEY phkRes
     OpenKey result = base;
     bool created = false;
     LONG rc = WriteOp([&](Hive& hive, bool* changed) -> LONG {
-        Key* k = KeyOf(hive, base);
+        Key* k = KeyToChange(hive, base);
         if (!k) return ERROR_KEY_DELETED;
         for (const std::u16string& name : parts) {
             auto& slot = k->subkeys[Fold(name)];
+            if (slot) slot->textValid = false;
             if (!slot) {
                 slot = std::make_unique<Key>();
                 slot->name = name;
@@ -550,7 +842,7 @@ LONG SetValue(HKEY hKey, std::u16string name, DWORD type, const BYTE* data, DWOR
     if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
     std::vector<BYTE> bytes(data, data + size);
     return WriteOp([&](Hive& hive, bool* changed) -> LONG {
-        Key* k = KeyOf(hive, base);
+        Key* k = KeyToChange(hive, base);
         if (!k) return ERROR_KEY_DELETED;
         k->values[Fold(name)] = Value{name, type, bytes};
         *changed = true;
@@ -592,7 +884,7 @@ LONG DeleteKey(HKEY hKey, const std::vector<std::u16string>& parts, bool tree) {
     OpenKey base;
     if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
     return WriteOp([&](Hive& hive, bool* changed) -> LONG {
-        Key* k = KeyOf(hive, base);
+        Key* k = KeyToChange(hive, base);
         if (!k) return ERROR_KEY_DELETED;
         if (parts.empty()) {
             if (!tree) return base.path.empty() ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
@@ -601,7 +893,7 @@ LONG DeleteKey(HKEY hKey, const std::vector<std::u16string>& parts, bool tree) {
             k->values.clear();
             return ERROR_SUCCESS;
         }
-        Key* parent = Find(k, parts, 0, parts.size() - 1);
+        Key* parent = FindForChange(k, parts, 0, parts.size() - 1);
         if (!parent) return ERROR_FILE_NOT_FOUND;
         auto it = parent->subkeys.find(Fold(parts.back()));
         if (it == parent->subkeys.end()) return ERROR_FILE_NOT_FOUND;
@@ -612,30 +904,46 @@ LONG DeleteKey(HKEY hKey, const std::vector<std::u16string>& parts, bool tree) {
     });
 }
 
+// The API is C: no exception may leave it. Allocation failure anywhere below reads as out of memory.
+template <typename F>
+LONG Guarded(F&& f) noexcept {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    } catch (...) {
+        return ERROR_GEN_FAILURE;
+    }
+}
+
 }  // namespace
 
 PLATFORM_API LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM,
                                   const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
-    return CreateKey(hKey, SplitPath(lpSubKey), phkResult, lpdwDisposition);
+    return Guarded([&]() -> LONG { return CreateKey(hKey, SplitPath(lpSubKey), phkResult, lpdwDisposition); });
 }
 
 PLATFORM_API LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM,
                                   const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
-    std::u16string sub = FromAnsi(lpSubKey);
-    return CreateKey(hKey, SplitPath(sub.c_str()), phkResult, lpdwDisposition);
+    return Guarded([&]() -> LONG {
+        std::u16string sub = FromAnsi(lpSubKey);
+        return CreateKey(hKey, SplitPath(sub.c_str()), phkResult, lpdwDisposition);
+    });
 }
 
 PLATFORM_API LONG RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
-    return CreateKey(hKey, SplitPath(lpSubKey), phkResult, nullptr);
+    return Guarded([&]() -> LONG { return CreateKey(hKey, SplitPath(lpSubKey), phkResult, nullptr); });
 }
 
 PLATFORM_API LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
-    return OpenKeyAt(hKey, SplitPath(lpSubKey), phkResult);
+    return Guarded([&]() -> LONG { return OpenKeyAt(hKey, SplitPath(lpSubKey), phkResult); });
 }
 
 PLATFORM_API LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
-    std::u16string sub = FromAnsi(lpSubKey);
-    return OpenKeyAt(hKey, SplitPath(sub.c_str()), phkResult);
+    return Guarded([&]() -> LONG {
+        std::u16string sub = FromAnsi(lpSubKey);
+        return OpenKeyAt(hKey, SplitPath(sub.c_str()), phkResult);
+    });
 }
 
 PLATFORM_API LONG RegCloseKey(HKEY hKey) {
@@ -649,119 +957,137 @@ PLATFORM_API LONG RegCloseKey(HKEY hKey) {
 
 PLATFORM_API LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                                  DWORD cbData) {
-    return SetValue(hKey, lpValueName ? lpValueName : u"", dwType, lpData, cbData);
+    return Guarded([&]() -> LONG { return SetValue(hKey, lpValueName ? lpValueName : u"", dwType, lpData, cbData); });
 }
 
 PLATFORM_API LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                                  DWORD cbData) {
-    if (cbData > 0 && !lpData) return ERROR_INVALID_PARAMETER;
-    std::u16string name = FromAnsi(lpValueName);
-    if (!IsText(dwType)) return SetValue(hKey, name, dwType, lpData, cbData);
-    std::vector<BYTE> wide;
-    for (char16_t c : FromAnsi(reinterpret_cast<const char*>(lpData), cbData)) PutUnit(wide, c);
-    return SetValue(hKey, name, dwType, wide.data(), static_cast<DWORD>(wide.size()));
+    return Guarded([&]() -> LONG {
+        if (cbData > 0 && !lpData) return ERROR_INVALID_PARAMETER;
+        std::u16string name = FromAnsi(lpValueName);
+        if (!IsText(dwType)) return SetValue(hKey, name, dwType, lpData, cbData);
+        std::vector<BYTE> wide;
+        for (char16_t c : FromAnsi(reinterpret_cast<const char*>(lpData), cbData)) PutUnit(wide, c);
+        return SetValue(hKey, name, dwType, wide.data(), static_cast<DWORD>(wide.size()));
+    });
 }
 
 PLATFORM_API LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, BYTE* lpData,
                                    LPDWORD lpcbData) {
-    if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    OpenKey base;
-    if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
-    std::u16string folded = Fold(lpValueName ? lpValueName : u"");
-    return ReadOp([&](Hive& hive) -> LONG {
-        Key* k = KeyOf(hive, base);
-        if (!k) return ERROR_KEY_DELETED;
-        auto it = k->values.find(folded);
-        if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
-        if (lpType) *lpType = it->second.type;
-        return GiveData(it->second.data, lpData, lpcbData);
+    return Guarded([&]() -> LONG {
+        if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+        OpenKey base;
+        if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+        std::u16string folded = Fold(lpValueName ? lpValueName : u"");
+        return ReadOp([&](Hive& hive) -> LONG {
+            Key* k = KeyOf(hive, base);
+            if (!k) return ERROR_KEY_DELETED;
+            auto it = k->values.find(folded);
+            if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+            if (lpType) *lpType = it->second.type;
+            return GiveData(it->second.data, lpData, lpcbData);
+        });
     });
 }
 
 PLATFORM_API LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
                                 LPDWORD lpcchClass, LPFILETIME lpftLastWriteTime) {
-    OpenKey base;
-    if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
-    return ReadOp([&](Hive& hive) -> LONG {
-        Key* k = KeyOf(hive, base);
-        if (!k) return ERROR_KEY_DELETED;
-        if (dwIndex >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-        auto it = k->subkeys.begin();
-        std::advance(it, dwIndex);
-        LONG rc = GiveName(it->second->name, lpName, lpcchName);
-        if (rc != ERROR_SUCCESS) return rc;
-        if (lpClass && lpcchClass && *lpcchClass > 0) lpClass[0] = 0;
-        if (lpcchClass) *lpcchClass = 0;
-        if (lpftLastWriteTime) *lpftLastWriteTime = FILETIME{0, 0};
-        return ERROR_SUCCESS;
+    return Guarded([&]() -> LONG {
+        OpenKey base;
+        if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+        return ReadOp([&](Hive& hive) -> LONG {
+            Key* k = KeyOf(hive, base);
+            if (!k) return ERROR_KEY_DELETED;
+            if (dwIndex >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
+            auto it = k->subkeys.begin();
+            std::advance(it, dwIndex);
+            LONG rc = GiveName(it->second->name, lpName, lpcchName);
+            if (rc != ERROR_SUCCESS) return rc;
+            if (lpClass && lpcchClass && *lpcchClass > 0) lpClass[0] = 0;
+            if (lpcchClass) *lpcchClass = 0;
+            if (lpftLastWriteTime) *lpftLastWriteTime = FILETIME{0, 0};
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 PLATFORM_API LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
                                 LPDWORD lpType, BYTE* lpData, LPDWORD lpcbData) {
-    OpenKey base;
-    if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
-    return ReadOp([&](Hive& hive) -> LONG {
-        Key* k = KeyOf(hive, base);
-        if (!k) return ERROR_KEY_DELETED;
-        if (dwIndex >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-        auto it = k->values.begin();
-        std::advance(it, dwIndex);
-        LONG rc = GiveName(it->second.name, lpValueName, lpcchValueName);
-        if (rc != ERROR_SUCCESS) return rc;
-        if (lpType) *lpType = it->second.type;
-        if (lpData || lpcbData) return GiveData(it->second.data, lpData, lpcbData);
-        return ERROR_SUCCESS;
+    return Guarded([&]() -> LONG {
+        OpenKey base;
+        if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+        return ReadOp([&](Hive& hive) -> LONG {
+            Key* k = KeyOf(hive, base);
+            if (!k) return ERROR_KEY_DELETED;
+            if (dwIndex >= k->values.size()) return ERROR_NO_MORE_ITEMS;
+            auto it = k->values.begin();
+            std::advance(it, dwIndex);
+            LONG rc = GiveName(it->second.name, lpValueName, lpcchValueName);
+            if (rc != ERROR_SUCCESS) return rc;
+            if (lpType) *lpType = it->second.type;
+            if (lpData || lpcbData) return GiveData(it->second.data, lpData, lpcbData);
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 PLATFORM_API LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
-    if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-    return DeleteKey(hKey, SplitPath(lpSubKey), false);
+    return Guarded([&]() -> LONG {
+        if (!lpSubKey) return ERROR_INVALID_PARAMETER;
+        return DeleteKey(hKey, SplitPath(lpSubKey), false);
+    });
 }
 
 PLATFORM_API LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
-    if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-    std::u16string sub = FromAnsi(lpSubKey);
-    return DeleteKey(hKey, SplitPath(sub.c_str()), false);
+    return Guarded([&]() -> LONG {
+        if (!lpSubKey) return ERROR_INVALID_PARAMETER;
+        std::u16string sub = FromAnsi(lpSubKey);
+        return DeleteKey(hKey, SplitPath(sub.c_str()), false);
+    });
 }
 
-PLATFORM_API LONG RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) { return DeleteKey(hKey, SplitPath(lpSubKey), true); }
+PLATFORM_API LONG RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
+    return Guarded([&]() -> LONG { return DeleteKey(hKey, SplitPath(lpSubKey), true); });
+}
 
 PLATFORM_API LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-    OpenKey base;
-    if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
-    std::u16string folded = Fold(lpValueName ? lpValueName : u"");
-    return WriteOp([&](Hive& hive, bool* changed) -> LONG {
-        Key* k = KeyOf(hive, base);
-        if (!k) return ERROR_KEY_DELETED;
-        if (!k->values.erase(folded)) return ERROR_FILE_NOT_FOUND;
-        *changed = true;
-        return ERROR_SUCCESS;
+    return Guarded([&]() -> LONG {
+        OpenKey base;
+        if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+        std::u16string folded = Fold(lpValueName ? lpValueName : u"");
+        return WriteOp([&](Hive& hive, bool* changed) -> LONG {
+            Key* k = KeyToChange(hive, base);
+            if (!k) return ERROR_KEY_DELETED;
+            if (!k->values.erase(folded)) return ERROR_FILE_NOT_FOUND;
+            *changed = true;
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 PLATFORM_API LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, BYTE* lpData,
                                    LPDWORD lpcbData) {
-    if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    OpenKey base;
-    if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
-    std::u16string folded = Fold(FromAnsi(lpValueName));
-    return ReadOp([&](Hive& hive) -> LONG {
-        Key* k = KeyOf(hive, base);
-        if (!k) return ERROR_KEY_DELETED;
-        auto it = k->values.find(folded);
-        if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
-        const Value& v = it->second;
-        if (lpType) *lpType = v.type;
-        if (!IsText(v.type) || v.data.size() % 2 != 0) return GiveData(v.data, lpData, lpcbData);
-        std::vector<BYTE> narrow;
-        for (size_t i = 0; i < v.data.size(); i += 2) {
-            char16_t c = UnitAt(v.data, i);
-            char b = '?';
-            WideCharToMultiByte(CP_ACP, 0, &c, 1, &b, 1, nullptr, nullptr);
-            narrow.push_back(static_cast<BYTE>(b));
-        }
-        return GiveData(narrow, lpData, lpcbData);
+    return Guarded([&]() -> LONG {
+        if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+        OpenKey base;
+        if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+        std::u16string folded = Fold(FromAnsi(lpValueName));
+        return ReadOp([&](Hive& hive) -> LONG {
+            Key* k = KeyOf(hive, base);
+            if (!k) return ERROR_KEY_DELETED;
+            auto it = k->values.find(folded);
+            if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+            const Value& v = it->second;
+            if (lpType) *lpType = v.type;
+            if (!IsText(v.type) || v.data.size() % 2 != 0) return GiveData(v.data, lpData, lpcbData);
+            std::vector<BYTE> narrow;
+            for (size_t i = 0; i < v.data.size(); i += 2) {
+                char16_t c = UnitAt(v.data, i);
+                char b = '?';
+                WideCharToMultiByte(CP_ACP, 0, &c, 1, &b, 1, nullptr, nullptr);
+                narrow.push_back(static_cast<BYTE>(b));
+            }
+            return GiveData(narrow, lpData, lpcbData);
+        });
     });
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "platform/open_file.h"
 #include "platform/riff.h"
 #include "platform/text.h"
 
@@ -41,10 +42,10 @@ HMMIO OpenPath(const std::string& path, LPMMIOINFO info, DWORD flags) {
         return nullptr;
     };
     if (flags & (MMIO_WRITE | MMIO_READWRITE)) return fail(MMIOERR_CANNOTWRITE);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) return fail(errno == ENOENT ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN);
     struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         close(fd);
         return fail(MMIOERR_CANNOTOPEN);
     }
@@ -126,8 +127,16 @@ PLATFORM_API MMRESULT mmioDescend(HMMIO hmmio, LPMMCKINFO pmmcki, const MMCKINFO
         ck.ckid = Le32(header);
         ck.cksize = Le32(header + 4);
         uint64_t data = pos + 8;
-        // A chunk that claims more than its parent or the file holds is refused, not trusted.
-        if (ck.cksize > limit - data) return MMIOERR_INVALIDFILE;
+        if (ck.cksize > limit - data || (!pmmckiParent && ck.ckid == FOURCC_RIFF && ck.cksize == 0)) {
+            // Streaming writers leave the RIFF size 0 or 0xFFFFFFFF, and a cut recording's sizes run past
+            // the end: the outer RIFF chunk and a data chunk that reaches the end of the file are read up
+            // to that end. Any other chunk that claims more than its parent or the file holds is refused.
+            bool toEnd = limit == hmmio->size &&
+                         ((!pmmckiParent && ck.ckid == FOURCC_RIFF) || ck.ckid == mmioFOURCC('d', 'a', 't', 'a'));
+            if (!toEnd) return MMIOERR_INVALIDFILE;
+            uint64_t rest = limit - data;
+            ck.cksize = static_cast<DWORD>(rest < 0xFFFFFFFFu ? rest : 0xFFFFFFFFu);
+        }
         ck.dwDataOffset = static_cast<DWORD>(data);
         bool isList = ck.ckid == FOURCC_RIFF || ck.ckid == FOURCC_LIST;
         if (isList) {

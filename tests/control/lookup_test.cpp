@@ -80,6 +80,37 @@ TEST_F(LookupTest, WaveformAnswersByNearestSignatures) {
     }
 }
 
+// Two albums whose tracks lie 6000 apart: the nearest answers alone only when clearly nearer than the other.
+TEST_F(LookupTest, WaveformSeparatesTheNearestByRatioWithinAWideBound) {
+    AddAlbum(u"B1", u"Left Side", u"West", 0, u"", u"1");
+    AddTrack(u"B1", u"U1", u"Left", u"", Signature(50000));
+    AddAlbum(u"B2", u"Right Side", u"East", 0, u"", u"1");
+    AddTrack(u"B2", u"U2", u"Right", u"", Signature(50200));
+    struct Case {
+        const char* name;
+        LONG bound;
+        LONG separation;
+        std::u16string signature;
+        LONG code;
+        const char16_t* discs;
+    } cases[] = {
+        {"900 against 5100: clearly nearer", 12000, 200, Signature(50000, 30), 3, u"B1:1"},
+        {"2400 against 3600: about as near", 12000, 200, Signature(50000, 80), 2, u"B1:1 B2:1"},
+        {"a smaller ratio separates them", 12000, 120, Signature(50000, 80), 3, u"B1:1"},
+        {"10500, far but alone", 12000, 200, Signature(50000, -350), 3, u"B1:1"},
+        {"13500, beyond the bound", 12000, 200, Signature(50000, -450), 1, u""},
+        {"a tighter bound", 2000, 200, Signature(50000, 80), 1, u""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(test_->SetOption(STANDIN_WAVEFORM_FUZZY_LIMIT, c.bound), S_OK);
+        ASSERT_EQ(test_->SetOption(STANDIN_WAVEFORM_SEPARATION, c.separation), S_OK);
+        LONG code = 0;
+        EXPECT_EQ(matcher_->LookupWaveform(nullptr, nullptr, BStr(c.signature).Get(), 0, &code), S_OK) << c.name;
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_EQ(DescribeLast(), c.discs) << c.name;
+    }
+}
+
 TEST_F(LookupTest, MalformedSignatureIsRefusedAndCodeMayBeOmitted) {
     LONG code = 7;
     const char16_t* bad[] = {u"", u"1 2 3", u"x y", u"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31"};

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/registry.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/standin.h"
 
 namespace standin_test {
@@ -20,14 +22,12 @@ constexpr CLSID CLSID_PoltFileInfoNotOurs() { return MakeGuid(0xCC7D7DC3, 0xD3C6
 class RegistrationTest : public StandInFixture {
 protected:
     void SetUp() override {
-        registry_ = fs::temp_directory_path() / ("standin_registry_" + std::to_string(getpid()));
-        fs::remove(registry_);
-        setenv("PLATFORM_REGISTRY", registry_.c_str(), 1);
+        registry_.emplace("PLATFORM_REGISTRY", dir_.File("registry"));
         StandInFixture::SetUp();
     }
     void TearDown() override {
         StandInFixture::TearDown();
-        fs::remove(registry_);
+        registry_.reset();
     }
 
     static std::u16string ServerPath(REFCLSID clsid) {
@@ -44,7 +44,8 @@ protected:
         return rc == ERROR_SUCCESS && type == REG_SZ ? std::u16string(value) : u"";
     }
 
-    fs::path registry_;
+    testutil::TempDir dir_;
+    std::optional<testutil::ScopedEnv> registry_;
 };
 
 TEST_F(RegistrationTest, RegisteredClassesAreCreatedThroughTheRegistry) {
@@ -104,10 +105,10 @@ TEST_F(RegistrationTest, CatalogueLoadsFromXml) {
         "</album>"
         "<file name=\"/m/x.mp3\"><field name=\"Title\">From Table</field></file>"
         "</catalogue>";
-    fs::path file = fs::temp_directory_path() / ("standin_catalogue_" + std::to_string(getpid()) + ".xml");
+    testutil::TempDir folder;
+    const std::string file = folder.File("catalogue.xml");
     std::ofstream(file) << xml;
-    ASSERT_EQ(test_->LoadCatalogueFile(BStr(platform::ToUtf16(file.string())).Get()), S_OK);
-    fs::remove(file);
+    ASSERT_EQ(test_->LoadCatalogueFile(BStr(platform::ToUtf16(file)).Get()), S_OK);
 
     ComPtr<IPoltDisc> disc = Disc(u"X1", 1, 1);
     ASSERT_TRUE(disc);

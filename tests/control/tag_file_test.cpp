@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/fixtures.h"
 #include "tests/support/standin.h"
 
 namespace standin_test {
@@ -67,11 +68,9 @@ class TagFileTest : public StandInFixture {
 protected:
     void SetUp() override {
         StandInFixture::SetUp();
-        dir_ = fs::temp_directory_path() / ("standin_tags_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        dir_ = folder_.Path();
     }
     void TearDown() override {
-        fs::remove_all(dir_);
         StandInFixture::TearDown();
     }
 
@@ -87,6 +86,7 @@ protected:
         return Text(text);
     }
 
+    testutil::TempDir folder_;
     fs::path dir_;
 };
 

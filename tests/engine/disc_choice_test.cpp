@@ -8,8 +8,9 @@
 #include <string>
 
 #include "engine/disc_choice.h"
-#include "matching/disc_text.h"
 #include "engine/manager.h"
+#include "foundation/memory.h"
+#include "matching/disc_text.h"
 #include "matching/text_distance.h"
 #include "tests/engine/standin.h"
 

@@ -22,6 +22,7 @@
 #include "tests/engine/function_job.h"
 #include "tests/engine/standin.h"
 #include "tests/support/com_objects.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/slot.h"
 
 namespace {
@@ -395,12 +396,7 @@ TEST(Errors, ReportFonolixErrorAttachesTheMessage) {
 
 TEST(Errors, TheSourceIsTheManagersRegisteredProgID) {
     StandIn::Get();
-    char path[] = "/tmp/engine_registry_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    unlink(path);
-    setenv("PLATFORM_REGISTRY", path, 1);
+    testutil::RegistryFixture::Registry registry;
     ASSERT_EQ(DllRegisterServer(), S_OK);
     SetErrorInfo(0, nullptr);
     ReportFonolixError(POLTFonolix_TextHintsFailed, nullptr);
@@ -411,9 +407,6 @@ TEST(Errors, TheSourceIsTheManagersRegisteredProgID) {
     EXPECT_EQ(source.str(), u"PoltFonolix.POLTFonolixManager.1");
     info->Release();
     DllUnregisterServer();
-    unsetenv("PLATFORM_REGISTRY");
-    unlink(path);
-    unlink((std::string(path) + ".lock").c_str());
 }
 
 TEST(Version, VersionAtLeastComparesThreeNumbers) {

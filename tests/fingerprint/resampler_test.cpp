@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -78,7 +79,7 @@ std::vector<double> Reference(const Resampler* r, const std::vector<float>& in, 
     for (size_t j = 0; j < outputs; ++j) {
         uint64_t phi = ((j + 1) * r->M) % r->L, w = j * r->M / r->L;
         double acc = 0;
-        for (uint32_t t = 0; t < r->P; ++t) acc += r->filter[phi + t * r->L] * s[w + r->P - 1 - t];
+        for (uint32_t t = 0; t < r->P; ++t) acc += r->design->filter[phi + t * r->L] * s[w + r->P - 1 - t];
         y.push_back(acc);
     }
     return y;
@@ -147,6 +148,27 @@ TEST(Resampler, MatchesItsOutputFormulaAndIgnoresHowInputIsSplit) {
                 std::vector<float> parts = Feed(r, in, split, room);
                 ASSERT_EQ(parts, whole) << rate << " room " << room;
             }
+        }
+        ResamplerDestroy(r);
+    }
+}
+
+// Every instruction-set path sums in the same order, so their outputs are the same bits.
+TEST(Resampler, EverySimdPathGivesTheSameBits) {
+    const std::vector<float> in = Noise(20000, 11);
+    for (double rate : {44100.0, 22050.0, 48000.0, 8000.0, 33075.0}) {
+        Resampler* r = ResamplerCreate(rate, 11025);
+        ASSERT_NE(r, nullptr);
+        r->path = SimdPath::kPortable;
+        const std::vector<float> portable = Feed(r, in, {1000, 7}, 5000);
+        for (SimdPath path : {SimdPath::kSse2, SimdPath::kAvx2}) {
+            if (!SimdSupported(path)) continue;
+            ResamplerReset(r);
+            r->path = path;
+            std::vector<float> simd = Feed(r, in, {1000, 7}, 5000);
+            ASSERT_EQ(simd.size(), portable.size());
+            EXPECT_EQ(std::memcmp(simd.data(), portable.data(), simd.size() * sizeof(float)), 0)
+                << rate << " path " << static_cast<int>(path);
         }
         ResamplerDestroy(r);
     }

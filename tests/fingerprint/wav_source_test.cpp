@@ -31,7 +31,7 @@ TEST(WavSource, ReportsItsFormatAndReadsTheDataChunk) {
         uint32_t n = 0;
         do {
             ASSERT_EQ(src.Read(&block, &n), S_OK);
-            EXPECT_LE(n, 4096u);
+            EXPECT_LE(n, kWavReadBlock);
             got.insert(got.end(), block, block + n);
         } while (n);
         EXPECT_EQ(got, data);

@@ -12,6 +12,7 @@
 
 #include "foundation/file.h"
 #include "foundation/memory.h"
+#include "tests/support/deadline.h"
 
 namespace {
 
@@ -166,6 +167,24 @@ TEST_F(FileLayer, CreateTruncateAppendExclusive) {
     EXPECT_EQ(FsGetPermissions(Path("ro").c_str()), FS_PERM_READ | FS_PERM_WRITE);
     EXPECT_EQ(FsGetPermissions(Path("missing").c_str()), -1);
     EXPECT_EQ(FsGetLastError(), kNotFound);
+}
+
+// A FIFO would block the open until a writer came; a folder or device is no file to read whole. Each
+// is refused at once, with the code a folder always got.
+TEST_F(FileLayer, RefusesWhatIsNotARegularFileWithoutBlocking) {
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    for (std::string path : {Path("fifo"), dir_, std::string("/dev/zero")}) {
+        for (uint32_t flags : {FS_READ, FS_WRITE, FS_READ_WRITE | FS_CREATE}) {
+            SCOPED_TRACE(path + " " + std::to_string(flags));
+            test_support::Deadline deadline(10);
+            FsSetLastError(0);
+            EXPECT_EQ(FsOpen(path.c_str(), flags), -1);
+            EXPECT_EQ(FsGetLastError(), kFailed);
+        }
+    }
+    EXPECT_EQ(FsCreate(Path("fifo").c_str(), FS_WRITE, FS_PERM_WRITE), -1);
+    EXPECT_EQ(FsCopyFile(Path("fifo").c_str(), Path("copy").c_str()), kFailed);
+    EXPECT_FALSE(Exists("copy"));
 }
 
 TEST_F(FileLayer, PathErrors) {

@@ -11,6 +11,7 @@
 #include "foundation/kv1.h"
 #include "foundation/memory.h"
 #include "foundation/sidefile.h"
+#include "tests/support/deadline.h"
 
 namespace {
 
@@ -123,6 +124,14 @@ TEST_F(SideFile, NameAndArguments) {
     char16_t* text = nullptr;
     size_t size = 0;
     EXPECT_EQ(ReadBinRecord(nullptr, &text, &size), -1);
+}
+
+TEST_F(SideFile, AFifoIsRefusedWithoutBlocking) {
+    ASSERT_EQ(mkfifo((dir_ + "/f.bin").c_str(), 0600), 0);
+    test_support::Deadline deadline(10);
+    FILE* stream = nullptr;
+    EXPECT_EQ(OpenBinSideFile(Widen(dir_ + "/f").c_str(), &stream), 9);
+    EXPECT_EQ(stream, nullptr);
 }
 
 TEST_F(SideFile, WriteFailureIsReported) {

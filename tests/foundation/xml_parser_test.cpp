@@ -115,6 +115,58 @@ TEST_F(XmlParser, ReadsADocument) {
     EXPECT_EQ(XmlGetValue(XmlChildAt(doc, 3)), nullptr);
 }
 
+// Attributes of one tag end up as if set one by one: a name set again moves to its later place, an
+// empty value removes the name.
+TEST_F(XmlParser, RepeatedAttributesKeepTheLastSetting) {
+    struct Case {
+        const char* attributes;
+        const char* expected;  // name=value pairs in order
+    } cases[] = {
+        {"a=\"1\" b=\"2\" a=\"3\"", "b=2 a=3 "},
+        {"a=\"1\" a=\"\"", ""},
+        {"a=\"\" a=\"1\"", "a=1 "},
+        {"a=\"1\" b=\"\" a=\"2\" b=\"3\" c=\"4\"", "a=2 b=3 c=4 "},
+        {"z=\"1\" y=\"2\" x=\"3\" y=\"5\" z=\"\"", "x=3 y=5 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Tree tree;
+        ASSERT_EQ(Parse(std::string("<e ") + c.attributes + "/>", &tree), 0u);
+        std::string got;
+        for (uint32_t i = 0; i < XmlAttrCount(tree.get()); ++i)
+            got += std::string(XmlAttrNameAt(tree.get(), i)) + "=" + XmlAttrValueAt(tree.get(), i) + " ";
+        EXPECT_EQ(got, c.expected);
+        ASSERT_EQ(XmlSetAttr(tree.get(), "w", "9"), 0u);  // appending afterwards goes to the end
+        EXPECT_STREQ(XmlAttrNameAt(tree.get(), XmlAttrCount(tree.get()) - 1), "w");
+    }
+}
+
+// One element with 200,000 attributes and one with 200,000 children: parsing is linear, so this
+// runs in a fraction of a second (bench_xml measures it); a quadratic parse takes minutes.
+TEST_F(XmlParser, HugeElementsParseWhole) {
+    constexpr uint32_t kCount = 200000;
+    std::string attributes = "<e";
+    std::string children = "<list>";
+    for (uint32_t i = 0; i < kCount; ++i) {
+        attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        children += "<i>" + std::to_string(i) + "</i>";
+    }
+    attributes += " a0=\"last\"/>";
+    children += "</list>";
+    Tree tree;
+    ASSERT_EQ(Parse(attributes, &tree), 0u);
+    ASSERT_EQ(XmlAttrCount(tree.get()), kCount);
+    EXPECT_STREQ(XmlAttrNameAt(tree.get(), 0), "a1");
+    EXPECT_STREQ(XmlAttrValueAt(tree.get(), kCount - 1), "last");
+    EXPECT_STREQ(XmlGetAttr(tree.get(), "a199999"), "199999");
+    ASSERT_EQ(Parse(children, &tree), 0u);
+    uint32_t n = 0;
+    const XmlNode* last = nullptr;
+    for (const XmlNode* c = XmlChildAt(tree.get(), 0); c != nullptr; c = XmlNextSibling(c), ++n) last = c;
+    EXPECT_EQ(n, kCount);
+    EXPECT_STREQ(XmlGetValue(last), "199999");
+}
+
 TEST_F(XmlParser, TextAfterAnEmptyElementIsTheParentsText) {
     Tree tree;
     ASSERT_EQ(Parse("<a><b/> tail</a>", &tree), 0u);

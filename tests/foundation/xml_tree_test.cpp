@@ -203,6 +203,39 @@ TEST_F(XmlTree, EqualCloneAndAssign) {
     EXPECT_TRUE(XmlEqual(a2, XmlChildAt(doc.get(), 0)));
 }
 
+// Appends go to the end of the lists however they were changed before.
+TEST_F(XmlTree, AppendsAfterRemovalsAndMoves) {
+    Tree node(XmlCreateNode("n", nullptr));
+    auto names = [&] {
+        std::string out;
+        for (const XmlNode* c = XmlChildAt(node.get(), 0); c != nullptr; c = XmlNextSibling(c)) out += XmlGetName(c);
+        out += "|";
+        for (uint32_t i = 0; i < XmlAttrCount(node.get()); ++i) out += XmlAttrNameAt(node.get(), i);
+        return out;
+    };
+    for (const char* name : {"a", "b", "c"}) {
+        ASSERT_EQ(XmlAppendChild(node.get(), XmlCreateNode(name, nullptr)), 0u);
+        ASSERT_EQ(XmlSetAttr(node.get(), name, "1"), 0u);
+    }
+    ASSERT_EQ(XmlRemoveChild(node.get(), XmlChildAt(node.get(), 2), 1), 0u);
+    ASSERT_EQ(XmlRemoveAttrN(node.get(), "c", 1), 0u);
+    ASSERT_EQ(XmlAppendChild(node.get(), XmlCreateNode("d", nullptr)), 0u);
+    ASSERT_EQ(XmlSetAttr(node.get(), "d", "1"), 0u);
+    EXPECT_EQ(names(), "abd|abd");
+    ASSERT_EQ(XmlRemoveChild(node.get(), XmlChildAt(node.get(), 1), 1), 0u);
+    ASSERT_EQ(XmlSetAttr(node.get(), "a", "2"), 0u);  // moves to the end
+    ASSERT_EQ(XmlAppendChild(node.get(), XmlCreateNode("e", nullptr)), 0u);
+    ASSERT_EQ(XmlSetAttr(node.get(), "e", "1"), 0u);
+    EXPECT_EQ(names(), "ade|bdae");
+    Tree copy(XmlClone(node.get(), 1));
+    ASSERT_EQ(XmlAppendChild(copy.get(), XmlCreateNode("f", nullptr)), 0u);
+    ASSERT_EQ(XmlSetAttr(copy.get(), "f", "1"), 0u);
+    ASSERT_EQ(XmlAssign(node.get(), copy.get()), 0u);
+    ASSERT_EQ(XmlAppendChild(node.get(), XmlCreateNode("g", nullptr)), 0u);
+    ASSERT_EQ(XmlSetAttr(node.get(), "g", "1"), 0u);
+    EXPECT_EQ(names(), "adefg|bdaefg");
+}
+
 TEST_F(XmlTree, RemoveChildAndFreeTree) {
     Tree doc = Sample();
     XmlNode* a2 = XmlChildAt(doc.get(), 1);

@@ -10,6 +10,7 @@
 #include "module/exports.h"
 #include "platform/library.h"
 #include "platform/registry.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ class ControlObjectTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // One file per process: the cases of this executable may run as parallel processes.
-        registryFile_ = ::testing::TempDir() + "control_object_registry." + std::to_string(getpid());
-        std::remove(registryFile_.c_str());
-        std::remove((registryFile_ + ".lock").c_str());
-        setenv("PLATFORM_REGISTRY", registryFile_.c_str(), 1);
+        registry_ = new testutil::RegistryFixture::Registry();
         // The fall-back class, registered to its own library.
         OLECHAR clsid[64] = {};
         StringFromGUID2(kTestClass, clsid, 64);
@@ -62,17 +60,17 @@ protected:
     }
     static void TearDownTestSuite() {
         if (registered_.handle) FreeLibrary(registered_.handle);
-        std::remove(registryFile_.c_str());
-        std::remove((registryFile_ + ".lock").c_str());
+        delete registry_;
+        registry_ = nullptr;
     }
     void TearDown() override {
         DllSetPoltHINST(nullptr);
         DllDisableCOMFallover(FALSE);
     }
-    static std::string registryFile_;
+    static testutil::RegistryFixture::Registry* registry_;
     static Library registered_;
 };
-std::string ControlObjectTest::registryFile_;
+testutil::RegistryFixture::Registry* ControlObjectTest::registry_ = nullptr;
 Library ControlObjectTest::registered_;
 
 struct PathCase {

@@ -19,6 +19,7 @@
 #include "idl/module_ids.h"
 #include "module/exports.h"
 #include "platform/registry.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -65,10 +66,7 @@ class ModuleExportsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // One file per process: the cases of this executable may run as parallel processes.
-        registryFile_ = ::testing::TempDir() + "module_exports_registry." + std::to_string(getpid());
-        std::remove(registryFile_.c_str());
-        std::remove((registryFile_ + ".lock").c_str());
-        setenv("PLATFORM_REGISTRY", registryFile_.c_str(), 1);
+        registry_ = new testutil::RegistryFixture::Registry();
         module_ = dlopen(MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, module_) << dlerror();
         getClassObject_ = Entry<PFN_DllGetClassObject>(module_, "DllGetClassObject");
@@ -77,16 +75,16 @@ protected:
     }
     static void TearDownTestSuite() {
         if (module_) dlclose(module_);
-        std::remove(registryFile_.c_str());
-        std::remove((registryFile_ + ".lock").c_str());
+        delete registry_;
+        registry_ = nullptr;
     }
-    static std::string registryFile_;
+    static testutil::RegistryFixture::Registry* registry_;
     static void* module_;
     static PFN_DllGetClassObject getClassObject_;
     static PFN_DllGetObject getObject_;
     static HRESULT (*canUnload_)();
 };
-std::string ModuleExportsTest::registryFile_;
+testutil::RegistryFixture::Registry* ModuleExportsTest::registry_ = nullptr;
 void* ModuleExportsTest::module_ = nullptr;
 PFN_DllGetClassObject ModuleExportsTest::getClassObject_ = nullptr;
 PFN_DllGetObject ModuleExportsTest::getObject_ = nullptr;
@@ -144,21 +142,19 @@ TEST_F(ModuleExportsTest, AggregationRulesOverTheObjectMap) {
         const CLSID* clsid;
         const char* name;
         bool aggregatable;
-        bool mustBeServed;  // the list of lists joins the map when its class lands
     } cases[] = {
-        {&CLSID_POLTFonolixManager, "manager", false, true},
-        {&CLSID_PoltFonolixFingerprinter, "fingerprinter", false, true},
-        {&CLSID_PoltFonolixFingerprint, "fingerprint", false, true},
-        {&CLSID_PoltFileInfo, "file info", false, true},
-        {&CLSID_PoltFileInfoList, "file info list", true, true},
-        {&CLSID_PoltFileInfoLists, "list of lists", false, false},
-        {&CLSID_PoltFonolixSettings, "settings", true, true},
+        {&CLSID_POLTFonolixManager, "manager", false},
+        {&CLSID_PoltFonolixFingerprinter, "fingerprinter", false},
+        {&CLSID_PoltFonolixFingerprint, "fingerprint", false},
+        {&CLSID_PoltFileInfo, "file info", false},
+        {&CLSID_PoltFileInfoList, "file info list", true},
+        {&CLSID_PoltFileInfoLists, "list of lists", false},
+        {&CLSID_PoltFonolixSettings, "settings", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IClassFactory* factory = nullptr;
         HRESULT hr = getClassObject_(*c.clsid, IidOf<IClassFactory>(), reinterpret_cast<void**>(&factory));
-        if (hr == CLASS_E_CLASSNOTAVAILABLE && !c.mustBeServed) continue;
         ASSERT_EQ(S_OK, hr);
         Outer outer;
         void* out = reinterpret_cast<void*>(0x1);
@@ -192,6 +188,7 @@ TEST_F(ModuleExportsTest, RefusedInterfaceLeavesNoObject) {
         {&CLSID_POLTFonolixManager, "manager"},         {&CLSID_PoltFonolixFingerprinter, "fingerprinter"},
         {&CLSID_PoltFonolixFingerprint, "fingerprint"}, {&CLSID_PoltFileInfo, "file info"},
         {&CLSID_PoltFileInfoList, "file info list"},    {&CLSID_PoltFonolixSettings, "settings"},
+        {&CLSID_PoltFileInfoLists, "list of lists"},
     };
     ASSERT_EQ(S_OK, canUnload_());
     for (const Case& c : cases) {

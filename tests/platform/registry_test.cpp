@@ -1,8 +1,13 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/registry.h"
@@ -273,6 +278,139 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     }
     EXPECT_EQ(count, 2u * kKeys);
     RegCloseKey(race);
+}
+
+// A FIFO would block the first call until a writer came, /dev/zero would be read until memory ran
+// out: what is not a regular file is refused at once like an unreadable file, and so is a file
+// over the size limit.
+TEST_F(Registry, RefusesWhatIsNotASmallRegularFileWithoutBlocking) {
+    ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+    {
+        std::ofstream big(dir_.File("big"), std::ios::binary);
+    }
+    ASSERT_EQ(truncate(dir_.File("big").c_str(), (off_t{64} << 20) + 1), 0);  // sparse: costs no disk
+    struct Case {
+        std::string path;
+        LONG rc;
+    } cases[] = {
+        {dir_.File("fifo"), ERROR_CANTREAD},
+        {"/dev/zero", ERROR_CANTREAD},
+        {dir_.Path(), ERROR_CANTREAD},
+        {dir_.File("big"), ERROR_FILE_TOO_LARGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        setenv("PLATFORM_REGISTRY", c.path.c_str(), 1);
+        testutil::Deadline deadline(10);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Any", 0, KEY_READ, &key), c.rc);
+        if (c.path != "/dev/zero") {
+            EXPECT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"Any", &key), c.rc);
+        }
+    }
+}
+
+// Each key's line names only that key, so a deep key costs one line per level, not its whole path.
+TEST_F(Registry, DeepKeysWriteEachNameOnce) {
+    std::u16string deep = u"Deep";
+    for (int i = 1; i < 512; ++i) deep += u"\\level";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, deep.c_str(), &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Unrelated", &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, u"v", u"x"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_LT(ReadFile().size(), 16u * 1024);  // 512 lines of about 15 bytes
+    EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, deep.c_str()));
+}
+
+TEST_F(Registry, FilesOfTheFirstVersionStillLoad) {
+    dir_.Write("registry",
+               "poltfonolix-registry 1\nK 0\nK 0 :CLSID\nK 0 :CLSID :{1}\nS : 1 :old%0000\n"
+               "K 0 :CLSID :{1} :InprocServer32\nD :Flags 7\nK 1\nK 2\nK 3\nend 7\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{1}", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetText(key, u""), u"old");
+    ASSERT_EQ(SetText(key, u"New", u"new"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(ReadFile().rfind("poltfonolix-registry 2 ", 0), 0u);  // rewritten in the new form
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{1}\\InprocServer32", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD flags = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"Flags", nullptr, nullptr, reinterpret_cast<BYTE*>(&flags), &size), ERROR_SUCCESS);
+    EXPECT_EQ(flags, 7u);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{1}", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetText(key, u"new"), u"new");
+    RegCloseKey(key);
+}
+
+// Reads keep the file as it is; a change made by anyone else is seen by the next call, even one that
+// keeps the file's size or is written in place.
+TEST_F(Registry, ReadsNeverRewriteAndChangesAreSeen) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"Seen", &key), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, u"v", u"one"), ERROR_SUCCESS);
+    struct stat before{};
+    ASSERT_EQ(stat(path_.c_str(), &before), 0);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(GetText(key, u"v"), u"one");
+        EXPECT_TRUE(Exists(HKEY_CLASSES_ROOT, u"Seen"));
+    }
+    struct stat after{};
+    ASSERT_EQ(stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    std::string text = ReadFile();
+    size_t at = text.find(":one");
+    ASSERT_NE(at, std::string::npos);
+    std::string same = text;
+    same.replace(at, 4, ":two");
+    dir_.Write("registry", same);  // in place, same size, likely the same coarse file time
+    EXPECT_EQ(GetText(key, u"v"), u"two");
+
+    pid_t child = fork();  // another process's write: a new file renamed into place
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(SetText(key, u"v", u"six") == ERROR_SUCCESS ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(GetText(key, u"v"), u"six");
+    RegCloseKey(key);
+}
+
+// Writers killed at any moment leave no temporary file behind once the next writer has run, and
+// files that earlier writers left under their old names are removed too.
+TEST_F(Registry, NextWriterRemovesWhatKilledWritersLeft) {
+    auto leftovers = [&] {
+        std::vector<std::string> names;
+        DIR* d = opendir(dir_.Path().c_str());
+        while (const dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.rfind("registry.tmp", 0) == 0) names.push_back(n);
+        }
+        closedir(d);
+        return names;
+    };
+    dir_.Write("registry.tmp.4242.17", "half");
+    dir_.Write("registry.tmp", "half");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"Kill", &key), ERROR_SUCCESS);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    for (int round = 0; round < 20; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (DWORD i = 0;; ++i) RegSetValueExW(key, u"n", 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), 4);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + 700 * round));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        DWORD done = 1;
+        ASSERT_EQ(RegSetValueExW(key, u"done", 0, REG_DWORD, reinterpret_cast<BYTE*>(&done), 4), ERROR_SUCCESS);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "round " << round;
+    }
+    RegCloseKey(key);
 }
 
 TEST(RegistryPath, FallsBackToXdgDataHome) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -67,10 +69,12 @@ TEST_F(RiffReader, RefusesSizesThatOverrun) {
         const char* chunk;  // what to look for after the RIFF header (null: the RIFF header itself)
         MMRESULT expected;
     } cases[] = {
-        {Riff(Chunk("fmt ", std::string(16, 'x'))).substr(0, 30), nullptr, MMIOERR_INVALIDFILE},  // file cut short
-        {Riff(Chunk("data", "abcd", 1000)), "data", MMIOERR_INVALIDFILE},           // past the parent and file
+        {Riff(Chunk("fmt ", std::string(16, 'x'))).substr(0, 30), "fmt ", MMIOERR_INVALIDFILE},  // file cut short
+        {Riff(Chunk("LIST", "INFOabcd", 1000)), "data", MMIOERR_INVALIDFILE},       // past the parent and file
         {Riff(Chunk("data", "abcd", 6), 16) + "zz", "data", MMIOERR_INVALIDFILE},   // in the file, past the parent
-        {Riff(Chunk("data", "abcd", 0xFFFFFFF0u)), "data", MMIOERR_INVALIDFILE},
+        {Riff(Chunk("data", "abcd", 1000), 16) + "zz", "data", MMIOERR_INVALIDFILE},  // parent ends before the file
+        {Riff(Chunk("fmt ", "abcd", 0xFFFFFFF0u)), "fmt ", MMIOERR_INVALIDFILE},
+        {Chunk("RIFF", "WAV"), nullptr, MMIOERR_INVALIDFILE},                         // too small for a form type
         {Riff(Chunk("fmt ", "abcd")), "data", MMIOERR_CHUNKNOTFOUND},
         {"RIFF", nullptr, MMIOERR_CHUNKNOTFOUND},
         {Chunk("RIFX", "WAVEabcd"), nullptr, MMIOERR_CHUNKNOTFOUND},
@@ -91,6 +95,58 @@ TEST_F(RiffReader, RefusesSizesThatOverrun) {
             EXPECT_EQ(mmioDescend(h, &ck, &riff, MMIO_FINDCHUNK), c.expected);
         }
         mmioClose(h, 0);
+    }
+}
+
+// Streaming recorders write the RIFF size as 0 or 0xFFFFFFFF, and a recording cut short keeps sizes
+// that run past the end: the data chunk, last in the file, is read up to the end.
+TEST_F(RiffReader, ReadsStreamedAndCutFilesToTheEnd) {
+    const std::string fmt = Chunk("fmt ", std::string(16, 'f'));
+    struct Case {
+        std::string file;
+        DWORD riffSize;  // as read back
+        DWORD dataSize;
+    } cases[] = {
+        {Riff(fmt + Chunk("data", "PCMDATA!"), 0), 36 + 8, 8},
+        {Riff(fmt + Chunk("data", "PCMDATA!"), 0xFFFFFFFFu), 36 + 8, 8},
+        {Riff(fmt + Chunk("data", "PCMDATA!", 0xFFFFFFFFu), 0xFFFFFFFFu), 36 + 8, 8},
+        {Riff(fmt + Chunk("data", "PCMDATA!", 1000), 1000 + 28), 36 + 8, 8},  // cut short
+        {Riff(fmt + Chunk("data", "PCMDATA!", 1000)), 36 + 8, 8},            // RIFF size right, data cut
+        {Riff(fmt + Chunk("data", "PCMDAT", 0), 0), 36 + 6, 0},              // an empty data chunk stays empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        HMMIO h = Open(c.file);
+        ASSERT_NE(h, nullptr);
+        MMCKINFO riff{};
+        riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+        ASSERT_EQ(mmioDescend(h, &riff, nullptr, MMIO_FINDRIFF), MMSYSERR_NOERROR);
+        EXPECT_EQ(riff.cksize, c.riffSize);
+        MMCKINFO fmtCk{};
+        fmtCk.ckid = mmioFOURCC('f', 'm', 't', ' ');
+        ASSERT_EQ(mmioDescend(h, &fmtCk, &riff, MMIO_FINDCHUNK), MMSYSERR_NOERROR);
+        ASSERT_EQ(mmioAscend(h, &fmtCk, 0), MMSYSERR_NOERROR);
+        MMCKINFO data{};
+        data.ckid = mmioFOURCC('d', 'a', 't', 'a');
+        ASSERT_EQ(mmioDescend(h, &data, &riff, MMIO_FINDCHUNK), MMSYSERR_NOERROR);
+        EXPECT_EQ(data.cksize, c.dataSize);
+        char buf[16];
+        EXPECT_EQ(mmioRead(h, buf, 16), static_cast<LONG>(c.file.size() - data.dwDataOffset));
+        EXPECT_EQ(mmioAscend(h, &data, 0), MMSYSERR_NOERROR);
+        mmioClose(h, 0);
+    }
+}
+
+// A FIFO would block open(2) until a writer came, a folder or device is no audio file: each is
+// refused at once like an unreadable file.
+TEST_F(RiffReader, RefusesWhatIsNotARegularFileWithoutBlocking) {
+    ASSERT_EQ(mkfifo(dir_.File("fifo.wav").c_str(), 0600), 0);
+    for (std::string path : {dir_.File("fifo.wav"), dir_.Path(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        MMIOINFO info{};
+        testutil::Deadline deadline(10);
+        EXPECT_EQ(mmioOpenA(path.data(), &info, MMIO_READ), nullptr);
+        EXPECT_EQ(info.wErrorRet, MMIOERR_CANNOTOPEN);
     }
 }
 

@@ -5,11 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "component/process_state.h"
-#include "foundation/memory.h"
-#include "module/exports.h"
 #include "results/fileinfolist.h"
-#include "tests/support/standin.h"
+#include "tests/support/process_control.h"
 
 struct CPoltFileInfoTestAccess {
     static void SetScore(CPoltFileInfo* r, LONG score) {
@@ -21,37 +18,17 @@ struct CPoltFileInfoTestAccess {
 namespace standin_test {
 namespace {
 
-class DiscListsTest : public StandInFixture {
+class DiscListsTest : public ProcessControlFixture {
 protected:
-    static void SetUpTestSuite() { MemInit(nullptr, nullptr); }
     void SetUp() override {
-        StandInFixture::SetUp();
-        DllSetPoltHINST(reinterpret_cast<HINSTANCE>(StandInHandle()));
-        DllDisableCOMFallover(TRUE);
-        // Disc comparisons go through the process-wide control, as after a manager's Initialize.
-        control_ = NewControl();
-        ASSERT_TRUE(control_);
-        ProcessState& state = GetProcessState();
-        std::lock_guard<std::mutex> guard(state.mutex);
-        ASSERT_EQ(nullptr, state.control);
-        state.control = control_.Get();
-        state.control->AddRef();
+        ProcessControlFixture::SetUp();
         CPoltFileInfoList* list = nullptr;
         ASSERT_EQ(S_OK, CPoltFileInfoList::Create(&list));
         list_.Attach(list);
     }
     void TearDown() override {
         list_.Reset();
-        {
-            ProcessState& state = GetProcessState();
-            std::lock_guard<std::mutex> guard(state.mutex);
-            if (state.control) state.control->Release();
-            state.control = nullptr;
-        }
-        control_.Reset();
-        DllSetPoltHINST(nullptr);
-        DllDisableCOMFallover(FALSE);
-        StandInFixture::TearDown();
+        ProcessControlFixture::TearDown();
     }
 
     CPoltFileInfoList* List() { return static_cast<CPoltFileInfoList*>(list_.Get()); }
@@ -85,7 +62,6 @@ protected:
         return t;
     }
 
-    ComPtr<IPoltControl> control_;
     ComPtr<IPoltFileInfoList> list_;
 };
 

@@ -332,6 +332,27 @@ TEST_F(FileInfoListTest, ScoreIsComputedOnceAndKeptCurrent) {
     EXPECT_EQ(900000, list->CachedScore());
 }
 
+// A record that gets a new disc, track, name or original tag drops its score; the list's average follows.
+TEST_F(FileInfoListTest, ScoreFollowsARecordWhoseScoreWasDropped) {
+    auto list = MakeList();
+    auto r50 = MakeRecord(u"d", MATCH_TYPE_TXT, 50);
+    auto r70 = MakeRecord(u"e", MATCH_TYPE_TXT, 70);
+    list->AddFileInfo(r50.get());
+    list->AddFileInfo(r70.get());
+    LONG score = 0;
+    list->GetScore(&score);
+    EXPECT_EQ(600000, score);
+    r70->put_TrackNum(4);
+    CPoltFileInfoTestAccess::SetScore(r70.get(), 90);  // what the record now scores
+    list->GetScore(&score);
+    EXPECT_EQ(700000, score);
+    // A record added and removed again leaves the cache usable.
+    auto r30 = MakeRecord(u"f", MATCH_TYPE_TXT, 30);
+    list->AddFileInfo(r30.get());
+    list->RemoveFileInfo(r30.get());
+    EXPECT_EQ(700000, list->CachedScore());
+}
+
 TEST_F(FileInfoListTest, BatchSizesAndLimits) {
     auto list = MakeList();
     IPoltFileInfoList* batch = nullptr;
@@ -343,19 +364,22 @@ TEST_F(FileInfoListTest, BatchSizesAndLimits) {
         int records;
         LONG size;
         std::vector<LONG> batches;
+        bool sharedPrefix = false;  // untagged names with the same first four characters
     } cases[] = {
         {5, 10, {5}},
         {250, 100, {63, 63, 63, 61}},
         {101, 100, {51, 50}},
         {100, 100, {100}},
+        // Empty album and artist texts are no shared album: a flat untagged folder is still cut.
+        {250, 100, {63, 63, 63, 61}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.records << " by " << c.size);
+        SCOPED_TRACE(::testing::Message() << c.records << " by " << c.size << (c.sharedPrefix ? " shared" : ""));
         auto queue = MakeList();
         std::vector<Ref<CPoltFileInfo>> records;
         for (int i = 0; i < c.records; ++i) {
             // Distinct first four characters, no album or artist: every batch ends at its size.
-            std::u16string n = u"/q/";
+            std::u16string n = c.sharedPrefix ? u"/q/trk" : u"/q/";
             for (int d = 1000; d > 0; d /= 10) n += static_cast<char16_t>(u'0' + (i / d) % 10);
             n += u".mp3";
             records.push_back(MakeRecord(n.c_str()));
@@ -418,6 +442,11 @@ TEST_F(FileInfoListTest, QueryResultsAndAppending) {
     EXPECT_EQ(2, Count(other.get()));
     EXPECT_EQ(2, Count(list.get()));
     EXPECT_EQ(S_OK, other->AppendList(nullptr));
+    // Onto itself: the count is read once, so the walk ends with every record held twice.
+    EXPECT_EQ(S_OK, other->AppendList(other.get()));
+    EXPECT_EQ(4, Count(other.get()));
+    other->RemoveFileInfo(At(other.get(), 4));
+    other->RemoveFileInfo(At(other.get(), 3));
     // Records without a match code are never merged.
     EXPECT_EQ(S_OK, other->AppendFileInfoListMatchesNoDuplicate(list.get()));
     EXPECT_EQ(2, Count(other.get()));

@@ -11,7 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/deadline.h"
+
 namespace testutil {
+
+using test_support::Deadline;
 
 // A fresh folder under /tmp, removed with everything in it at the end of its scope.
 class TempDir {
@@ -62,6 +66,18 @@ private:
 
 // A test whose registry is a fresh file of its own (dir_/registry).
 class RegistryFixture : public ::testing::Test {
+public:
+    // The same for a scope that is not a test: a folder of its own holding the registry file.
+    class Registry {
+    public:
+        Registry() : variable_("PLATFORM_REGISTRY", dir_.File("registry")) {}
+        std::string Path() const { return dir_.File("registry"); }
+
+    private:
+        TempDir dir_{"polt_registry"};
+        ScopedEnv variable_;
+    };
+
 protected:
     void SetUp() override {
         path_ = dir_.File("registry");

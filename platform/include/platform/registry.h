@@ -1,7 +1,9 @@
 // Registry: one file shared by every process of the user (path from PLATFORM_REGISTRY, else
 // $XDG_DATA_HOME/poltfonolix/registry, else ~/.local/share/poltfonolix/registry).
 // Functions return Win32 error codes as LONG. Key and value names compare case-insensitively.
-// A file that does not parse gives ERROR_BADDB and is never overwritten until it parses again.
+// A file that does not parse gives ERROR_BADDB and is never overwritten until it parses again. A path
+// that names no regular file (a FIFO, a device, a folder) gives ERROR_CANTREAD without blocking, a file
+// over 64 MiB ERROR_FILE_TOO_LARGE; an allocation failure inside any call gives ERROR_NOT_ENOUGH_MEMORY.
 #pragma once
 
 #include "platform/types.h"

@@ -1,6 +1,8 @@
 // RIFF file reading in place of the multimedia file I/O. Every chunk size is checked against the
 // chunk that encloses it and against the file: a chunk that runs past either is refused
-// (MMIOERR_INVALIDFILE), so no read ever trusts a size from the file.
+// (MMIOERR_INVALIDFILE), so no read ever trusts a size from the file. Two exceptions read what streaming
+// writers and cut recordings leave: an outer RIFF chunk whose size is 0 or runs past the file, and a
+// "data" chunk that runs past the end of the file, are taken up to the end of the file.
 #pragma once
 
 #include "platform/types.h"
@@ -58,7 +60,8 @@ constexpr UINT MMIO_FINDCHUNK = 0x0010;
 constexpr UINT MMIO_FINDRIFF = 0x0020;
 constexpr UINT MMIO_FINDLIST = 0x0040;
 
-// Opens for reading only (MMIO_WRITE/MMIO_READWRITE are refused with MMIOERR_CANNOTWRITE).
+// Opens for reading only (MMIO_WRITE/MMIO_READWRITE are refused with MMIOERR_CANNOTWRITE). What is not a
+// regular file (a FIFO, a device, a folder) is refused with MMIOERR_CANNOTOPEN without blocking.
 // The wide form converts the name to UTF-8; the narrow form takes a UTF-8 name.
 PLATFORM_API HMMIO mmioOpenW(LPWSTR pszFileName, LPMMIOINFO pmmioinfo, DWORD fdwOpen);
 PLATFORM_API HMMIO mmioOpenA(LPSTR pszFileName, LPMMIOINFO pmmioinfo, DWORD fdwOpen);

@@ -526,6 +526,43 @@ TEST_F(LookupFileTest, AHandlersOwnLookupDoesNotReplaceTheAnswer) {
     EXPECT_EQ(Narrow(Handed()), "L:A B");
 }
 
+TEST_F(LookupFileTest, DiscsTheServiceCannotTakeAreNotChosen) {
+    Ref<IPoltTag> tag(Tag(true));
+    struct Row {
+        const char* name;
+        LONG mode;
+        Answer waveform, text;
+        int files;
+        const char16_t* handed;
+        LONG match;
+        HRESULT hr;
+    } rows[] = {
+        {"waveform disc without a text stage", WF, {3, u"A:2"}, kNone, 0, u"-", 1, E_FAIL},
+        {"waveform disc before a text stage", WF | TX, {3, u"A:2"}, {1, u""}, 0, u"-", 1, S_OK},
+        {"text disc", TX, kNone, {3, u"A:2"}, 0, u"-", 1, S_OK},
+        {"count-guided choice", WF | TX | ME, {5, u"A:2 B:2"}, {1, u""}, 5, u"L:A B", 5, S_OK},
+        {"mixed choice", WF | TX | ME, {5, u"Y:2"}, {2, u"A:2"}, 0, u"L:Y", 5, S_OK},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetStandIn();
+        standin->Test()->SetOption(STANDIN_DISCS_LEGACY, 0);
+        Script(STANDIN_LOOKUP_WAVEFORM, row.waveform);
+        Script(STANDIN_LOOKUP_TEXT, row.text);
+        Bstr file(File(false, row.files).c_str());
+        LONG match = -1;
+        EXPECT_EQ(manager->LookupFile(&fp, file.s, tag, row.mode, 0, &match), row.hr);
+        EXPECT_EQ(match, row.match);
+        EXPECT_EQ(Narrow(Handed()), Narrow(row.handed));
+        EXPECT_EQ(CallCount(STANDIN_TAKE_RESULT_DISC), 0);
+    }
+    Ref<IPoltDiscs> list(Discs(u"A:2"));
+    Bstr file(u"x.mp3");
+    IPoltDiscLegacy* disc = nullptr;
+    EXPECT_EQ(manager->ResolveLookup(list, 0, 0, 0, 0, file.s, tag, 0, &disc), POLTFonolix_TextHintsFailed);
+    EXPECT_EQ(disc, nullptr);
+}
+
 TEST_F(LookupFileTest, LateBound) {
     Ref<IPoltTag> tag(Tag(true));
     Bstr file(File(false, 0).c_str());

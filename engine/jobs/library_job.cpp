@@ -2,7 +2,7 @@
 
 #include "engine/events.h"
 #include "engine/jobs/acquisition.h"
-#include "engine/jobs/library_cores.h"
+#include "engine/jobs/albumid_job.h"
 #include "engine/jobs/library_state.h"
 #include "engine/jobs/trackid_job.h"
 #include "engine/manager.h"

@@ -1,15 +1,18 @@
 // LibraryID: the queue methods, starting, stopping and clearing runs, their events and counters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/jobs/library_job.h"
 #include "engine/jobs/library_state.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
+#include "results/fileinfolists.h"
 #include "tests/engine/jobs/job_fixture.h"
 
 namespace {
@@ -309,6 +312,229 @@ TEST_F(LibraryTest, ANewRunMayStartFromTheLibraryIDCompleteHandler) {
     ASSERT_EQ(M()->LibraryIDStart(kPerFile | FONOLIX_LOOKUP_ASYNC), S_OK);
     WaitForComplete(2);
     EXPECT_EQ(M()->LibraryIDStop(1), S_OK);
+}
+
+TEST_F(LibraryTest, BatchResultsFlattenAlbumsWholeAndOtherGroupsByTheirBestFile) {
+    struct Group {
+        LONG listCode;
+        std::vector<PoltFonolixMatchCode> codes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Group> groups;
+        LONG files;  // in the result list
+        std::string counts;  // complete, exact, fuzzy, no match, error
+    } cases[] = {
+        {"an album of twelve", {{LIST_MATCH_ALBUM_SINGLE, std::vector<PoltFonolixMatchCode>(12, FONOLIX_MATCH_FUZZY)}},
+         12, "12,12,0,0,0"},
+        {"other groups give their first file",
+         {{LIST_MATCH_TRACK_SINGLE, {FONOLIX_MATCH_FUZZY, FONOLIX_MATCH_NONE}},
+          {LIST_MATCH_NONE, {FONOLIX_MATCH_NONE}},
+          {LIST_MATCH_TRACK_MULTIPLE, {FONOLIX_MATCH_ALL}},
+          {LIST_MATCH_ERROR, {FONOLIX_MATCH_ERROR}},
+          {LIST_MATCH_TRACK_SINGLE, {FONOLIX_MATCH_EXACT}},
+          {LIST_MATCH_TRACK_SINGLE, {FONOLIX_MATCH_USER}}},
+         6, "6,1,2,1,1"},
+        {"no groups at all", {}, 0, "0,0,0,0,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryIDState state;
+        ComPtr<CPoltFileInfoLists> lists;
+        ASSERT_EQ(CPoltFileInfoLists::Create(&lists), S_OK);
+        std::vector<ComPtr<CPoltFileInfo>> albumFiles;
+        for (const Group& g : c.groups) {
+            ComPtr<CPoltFileInfoList> group;
+            ASSERT_EQ(CPoltFileInfoList::Create(&group), S_OK);
+            for (PoltFonolixMatchCode code : g.codes) {
+                ComPtr<CPoltFileInfo> file = Record(u"/m/f.mp3");
+                file->put_FonolixMatchCode(code);
+                group->AddFileInfo(file.Get());
+                if (g.listCode == LIST_MATCH_ALBUM_SINGLE) albumFiles.push_back(file);
+            }
+            group->SetListMatchCode(g.listCode);
+            ASSERT_EQ(lists->AddFileInfoList(group.Get()), S_OK);
+        }
+        ComPtr<IPoltFileInfoList> result;
+        ASSERT_EQ(BuildLibraryResultList(state, lists.Get(), &result), S_OK);
+        LONG n = -1;
+        result->get_Count(&n);
+        EXPECT_EQ(n, c.files);
+        EXPECT_EQ(ListCode(result.Get()), LIST_MATCH_LIBRARY_SINGLE);
+        const LibraryIDCounters k = state.Counters();
+        EXPECT_EQ(std::to_string(k.complete) + "," + std::to_string(k.exact) + "," + std::to_string(k.fuzzy) + "," +
+                      std::to_string(k.noMatch) + "," + std::to_string(k.error),
+                  c.counts);
+        for (const ComPtr<CPoltFileInfo>& file : albumFiles) {
+            PoltFonolixMatchCode code{};
+            file->get_FonolixMatchCode(&code);
+            EXPECT_EQ(code, FONOLIX_MATCH_EXACT) << "an album's files are exact";
+        }
+    }
+    LibraryIDState state;
+    ComPtr<IPoltFileInfoList> result;
+    EXPECT_EQ(BuildLibraryResultList(state, nullptr, &result), E_INVALIDARG);
+}
+
+TEST_F(LibraryTest, ShutdownDuringAFolderRunEndsItWithItsEvent) {
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        Add((u"/lib/f" + std::u16string(n.begin(), n.end()) + u"/a.mp3").c_str());
+    }
+    library.action = [](DISPID, LONG*) { Sleep(1); };
+    ASSERT_EQ(M()->LibraryIDStart(FONOLIX_LOOKUP_ASYNC | FONOLIX_DEFAULT_OPTIONS), S_OK);
+    Sleep(5);
+    EXPECT_EQ(M()->Shutdown(), S_OK);
+    EXPECT_EQ(library.CompleteCount(), 1);
+    EXPECT_EQ(Running(), 0);
+    EXPECT_EQ(InQueue(), 0) << "Shutdown releases the queue, folder and batch";
+}
+
+// A small library: two tagged albums the catalogue knows, and two unknown strays.
+class LibraryFolderTest : public LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        AddAlbum(u"AL", 5, u"5");
+        AddAlbum(u"OT", 3, u"3", u"Others");
+    }
+    void QueueTagged(const char16_t* folder, const char16_t* artist, const char16_t* album, int tracks) {
+        for (int t = 1; t <= tracks; ++t) {
+            const std::string n = std::to_string(t);
+            const std::u16string title = u"T" + std::u16string(n.begin(), n.end());
+            const std::u16string name = std::u16string(folder) + u"/0" + std::u16string(n.begin(), n.end()) + u" - " +
+                                        title + u".mp3";
+            ComPtr<CPoltFileInfo> file = Record(name.c_str());
+            file->put_Tag(Tag(artist, title.c_str(), album).Get());
+            ASSERT_EQ(M()->LibraryIDAddFileInfo(file.Get()), S_OK);
+        }
+    }
+    void QueueLibrary() {
+        QueueTagged(u"/lib/OT", u"Others", u"OT", 3);
+        Add(u"/lib/misc/stray one.mp3");
+        QueueTagged(u"/lib/AL", u"Band", u"AL", 5);
+        Add(u"/lib/misc/stray two.mp3");
+    }
+    static std::vector<std::u16string> Sorted(std::vector<std::u16string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::u16string> AllNames() {
+        return Sorted({u"/lib/AL/01 - T1.mp3", u"/lib/AL/02 - T2.mp3", u"/lib/AL/03 - T3.mp3", u"/lib/AL/04 - T4.mp3",
+                       u"/lib/AL/05 - T5.mp3", u"/lib/OT/01 - T1.mp3", u"/lib/OT/02 - T2.mp3", u"/lib/OT/03 - T3.mp3",
+                       u"/lib/misc/stray one.mp3", u"/lib/misc/stray two.mp3"});
+    }
+};
+
+TEST_F(LibraryFolderTest, AFolderRunDeliversEveryFileOnceFolderByFolder) {
+    QueueLibrary();
+    ASSERT_EQ(M()->LibraryIDStart(0), S_OK);
+    // Folders in order, ignoring case (AL, misc, OT); albums count as exact, each stray as no match.
+    EXPECT_EQ(library.Words(), (std::vector<std::string>{"LS5[0,10,0,0,0,0]", "LC5[5,10,5,0,0,0]", "LS2[5,10,5,0,0,0]",
+                                                         "LC2[7,10,5,0,2,0]", "LS3[7,10,5,0,2,0]", "LC3[10,10,8,0,2,0]",
+                                                         "LD[10,10,8,0,2,0]"}));
+    EXPECT_EQ(Sorted(library.Delivered()), AllNames());
+    EXPECT_EQ(InQueue(), 0);
+}
+
+TEST_F(LibraryFolderTest, BatchesAreCutAtTheBatchSizeAlsoWithoutTags) {
+    ComPtr<IPoltFonolixSettings> settings;
+    ASSERT_EQ(M()->GetSettings(&settings), S_OK);
+    settings->put_LibraryIDBatchSize(10);
+    for (int i = 0; i < 25; ++i) {
+        const std::string n = std::to_string(100 + i);
+        const std::u16string name = u"/flat/track" + std::u16string(n.begin(), n.end()) + u".mp3";
+        Add(name.c_str());
+    }
+    ASSERT_EQ(M()->LibraryIDStart(0), S_OK);
+    std::vector<std::string> started;
+    for (const std::string& w : library.Words())
+        if (w.rfind("LS", 0) == 0) started.push_back(w.substr(0, w.find('[')));
+    EXPECT_EQ(started, (std::vector<std::string>{"LS7", "LS7", "LS7", "LS4"}));
+    EXPECT_EQ(library.Last(), "LD[25,25,0,0,25,0]");
+}
+
+TEST_F(LibraryFolderTest, AnAbortedBatchStaysAndIsFinishedFirstByTheNextRun) {
+    QueueLibrary();
+    int started = 0;
+    library.action = [&](DISPID id, LONG* abort) {
+        if (id == DISPID_LibraryIDListStarted && ++started == 2) *abort = 1;
+    };
+    EXPECT_EQ(M()->LibraryIDStart(0), E_ABORT);
+    EXPECT_EQ(library.Last(), "LD[5,10,5,0,0,0]");
+    EXPECT_EQ(InQueue(), 5) << "the aborted batch of the two strays and the queue's album";
+    // With an empty queue a run ends at once and leaves the batch where it is.
+    ComPtr<CPoltFileInfoList> queue = Manager().Library().Queue();
+    ComPtr<CPoltFileInfoList> saved;
+    ASSERT_EQ(CPoltFileInfoList::Create(&saved), S_OK);
+    saved->AppendList(queue.Get());
+    queue->Clear();
+    EXPECT_EQ(M()->LibraryIDStart(0), S_OK);
+    EXPECT_EQ(library.Last(), "LD[0,0,0,0,0,0]");
+    EXPECT_EQ(InQueue(), 2);
+    queue->AppendList(saved.Get());
+    library.action = nullptr;
+    EXPECT_EQ(M()->LibraryIDStart(0), S_OK);
+    EXPECT_EQ(library.Last(), "LD[5,5,3,0,2,0]") << "the batch first, then the strays";
+    EXPECT_EQ(Sorted(library.Delivered()), AllNames()) << "every file exactly once over the runs";
+}
+
+TEST_F(LibraryFolderTest, FilesAddedDuringARunJoinTheFolderInProgressOrTheQueue) {
+    // A folder larger than a batch, so that it still holds files while its first batch is identified.
+    ComPtr<IPoltFonolixSettings> settings;
+    ASSERT_EQ(M()->GetSettings(&settings), S_OK);
+    settings->put_LibraryIDBatchSize(10);
+    for (int i = 0; i < 12; ++i) {
+        const std::string n = std::to_string(100 + i);
+        Add((u"/lib/big/track" + std::u16string(n.begin(), n.end()) + u".mp3").c_str());
+    }
+    std::vector<HRESULT> adds;
+    LONG totalAfterRemove = 0;
+    bool once = false;
+    library.action = [&](DISPID id, LONG*) {
+        if (id != DISPID_LibraryIDListStarted || once) return;
+        once = true;
+        BStr inFolder(u"/lib/big/late.mp3"), elsewhere(u"/lib/other/x.mp3"), inBatch(u"/lib/big/track100.mp3");
+        adds.push_back(M()->LibraryIDAdd(inFolder.Get()));
+        adds.push_back(M()->LibraryIDAdd(inFolder.Get()));  // a second add of the same name
+        adds.push_back(M()->LibraryIDAdd(inBatch.Get()));   // already in the batch
+        adds.push_back(M()->LibraryIDAdd(elsewhere.Get()));
+        EXPECT_EQ(M()->LibraryIDRemove(inBatch.Get()), S_OK);  // taken into the batch: stays
+        totalAfterRemove = Manager().Library().filesTotal.load();
+    };
+    ASSERT_EQ(M()->LibraryIDStart(0), S_OK);
+    EXPECT_EQ(adds, (std::vector<HRESULT>{S_OK, E_INVALIDARG, E_INVALIDARG, S_OK}));
+    EXPECT_EQ(totalAfterRemove, 14);
+    std::vector<std::u16string> delivered = library.Delivered();
+    EXPECT_EQ(delivered.size(), 14u);
+    for (const char16_t* name : {u"/lib/big/late.mp3", u"/lib/big/track100.mp3", u"/lib/other/x.mp3"})
+        EXPECT_EQ(std::count(delivered.begin(), delivered.end(), name), 1) << std::string(name, name + 5);
+    // The late file went with its folder's later batches, before the other folder.
+    EXPECT_LT(std::find(delivered.begin(), delivered.end(), u"/lib/big/late.mp3") - delivered.begin(),
+              std::find(delivered.begin(), delivered.end(), u"/lib/other/x.mp3") - delivered.begin());
+    EXPECT_EQ(library.Last(), "LD[14,14,0,0,14,0]");
+}
+
+TEST_F(LibraryFolderTest, StoppedAndRestartedAsynchronousRunsDeliverEveryFileOnce) {
+    QueueLibrary();
+    std::atomic<int> lists{0};
+    library.action = [&](DISPID id, LONG*) {
+        if (id == DISPID_LibraryIDListComplete) ++lists;
+    };
+    for (int run = 1; InQueue() > 0 && run <= 20; ++run) {
+        ASSERT_EQ(M()->LibraryIDStart(FONOLIX_LOOKUP_ASYNC | FONOLIX_DEFAULT_OPTIONS), S_OK);
+        if (run == 1) {
+            BStr late(u"/lib/misc/stray three.mp3");
+            EXPECT_EQ(M()->LibraryIDAdd(late.Get()), S_OK);
+        }
+        const int before = lists.load();
+        for (int i = 0; i < 2000 && lists.load() == before && Running(); ++i) Sleep(1);
+        EXPECT_EQ(M()->LibraryIDStop(1), S_OK);
+        WaitForComplete(run);
+    }
+    std::vector<std::u16string> expected = AllNames();
+    expected.push_back(u"/lib/misc/stray three.mp3");
+    EXPECT_EQ(Sorted(library.Delivered()), Sorted(expected));
 }
 
 }  // namespace

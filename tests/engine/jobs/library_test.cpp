@@ -465,14 +465,19 @@ TEST_F(LibraryFolderTest, AnAbortedBatchStaysAndIsFinishedFirstByTheNextRun) {
     EXPECT_EQ(InQueue(), 5) << "the aborted batch of the two strays and the queue's album";
     // With an empty queue a run ends at once and leaves the batch where it is.
     ComPtr<CPoltFileInfoList> queue = Manager().Library().Queue();
-    ComPtr<CPoltFileInfoList> saved;
-    ASSERT_EQ(CPoltFileInfoList::Create(&saved), S_OK);
-    saved->AppendList(queue.Get());
+    std::vector<ComPtr<IPoltFileInfo>> saved;
+    LONG n = 0;
+    queue->get_Count(&n);
+    for (LONG k = 1; k <= n; ++k) {
+        ComPtr<IPoltFileInfo> file;
+        queue->GetFileInfo(k, &file);
+        saved.push_back(file);
+    }
     queue->Clear();
     EXPECT_EQ(M()->LibraryIDStart(0), S_OK);
     EXPECT_EQ(library.Last(), "LD[0,0,0,0,0,0]");
     EXPECT_EQ(InQueue(), 2);
-    queue->AppendList(saved.Get());
+    for (const ComPtr<IPoltFileInfo>& file : saved) EXPECT_EQ(M()->LibraryIDAddFileInfo(file.Get()), S_OK);
     library.action = nullptr;
     EXPECT_EQ(M()->LibraryIDStart(0), S_OK);
     EXPECT_EQ(library.Last(), "LD[5,5,3,0,2,0]") << "the batch first, then the strays";

@@ -74,10 +74,10 @@ HRESULT CPOLTFonolixManager::StartWorkerThread(WorkerKind kind, std::unique_ptr<
     return S_OK;
 }
 
-bool CPOLTFonolixManager::TakeThread(WorkerKind kind, ThreadSlot* taken) {
+bool CPOLTFonolixManager::TakeThread(WorkerKind kind, ThreadSlot* taken, DWORD leaveFor) {
     std::lock_guard<std::mutex> guard(threadLock_);
     ThreadSlot& slot = threads_[static_cast<int>(kind)];
-    if (!slot.handle) return false;
+    if (!slot.handle || (leaveFor && slot.id == leaveFor)) return false;
     *taken = slot;
     slot = ThreadSlot{};
     return true;
@@ -91,16 +91,17 @@ void CPOLTFonolixManager::JoinWorkerThread(WorkerKind kind) {
 }
 
 void CPOLTFonolixManager::WaitForWorkerThreads() {
+    // A host that starts new work or shuts down from an event handler runs on one of these threads: it
+    // must not wait for itself, and leaves its own handle for a later wait on another thread (the host's
+    // Shutdown), which then waits until this thread is done.
     const DWORD self = GetCurrentThreadId();
-    auto waitAndClose = [self](const ThreadSlot& thread) {
-        // A host that starts new work from an event handler runs on one of these threads: it must not
-        // wait for itself.
-        if (thread.id != self) WaitWithMessagePump(thread.handle);
+    auto waitAndClose = [](const ThreadSlot& thread) {
+        WaitWithMessagePump(thread.handle);
         CloseHandle(thread.handle);
     };
     ThreadSlot thread;
-    if (TakeThread(WorkerKind::TrackID, &thread)) waitAndClose(thread);
-    if (TakeThread(WorkerKind::AlbumID, &thread)) waitAndClose(thread);
+    if (TakeThread(WorkerKind::TrackID, &thread, self)) waitAndClose(thread);
+    if (TakeThread(WorkerKind::AlbumID, &thread, self)) waitAndClose(thread);
     bool libraryRunning = false;
     {
         std::lock_guard<std::mutex> guard(threadLock_);
@@ -108,12 +109,20 @@ void CPOLTFonolixManager::WaitForWorkerThreads() {
     }
     if (libraryRunning) {
         LibraryIDStop(1);
-        if (TakeThread(WorkerKind::LibraryID, &thread)) waitAndClose(thread);
+        if (TakeThread(WorkerKind::LibraryID, &thread, self)) waitAndClose(thread);
     }
     std::vector<ThreadSlot> retired;
     {
         std::lock_guard<std::mutex> guard(threadLock_);
         retired.swap(retired_);
+        for (auto it = retired.begin(); it != retired.end();) {
+            if (it->id == self) {
+                retired_.push_back(*it);
+                it = retired.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     for (const ThreadSlot& old : retired) waitAndClose(old);
 }

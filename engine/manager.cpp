@@ -177,10 +177,6 @@ int CPOLTFonolixManager::GetWorkerThreadPriority() {
 
 // ---- Operations of the identification jobs (not offered yet) -----------------------------------------
 
-STDMETHODIMP CPOLTFonolixManager::LookupFile(IPoltFonolixFingerprint*, BSTR, IPoltTag*, LONG, LONG, LONG*) {
-    return E_NOTIMPL;
-}
-STDMETHODIMP CPOLTFonolixManager::AlbumID(IPoltFileInfoList*, LONG, LONG*, IPoltFileInfoLists**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryID(IPoltFileInfoList*, LONG) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryIDAdd(BSTR) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryIDAddFileInfo(IPoltFileInfo*) { return E_NOTIMPL; }

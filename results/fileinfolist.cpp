@@ -87,7 +87,7 @@ HRESULT CPoltFileInfoList::GetFileInfo(LONG Index, IPoltFileInfo** pVal) {
     *pVal = nullptr;
     const VARIANT& v = items_[static_cast<size_t>(Index - 1)];
     if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) return E_FAIL;
-    if (FAILED(v.punkVal->QueryInterface(IidOf<IPoltFileInfo>(), reinterpret_cast<void**>(pVal))) || !*pVal) {
+    if (FAILED(v.punkVal->QueryInterface(IPoltFileInfo::iid, reinterpret_cast<void**>(pVal))) || !*pVal) {
         *pVal = nullptr;
         return E_FAIL;
     }

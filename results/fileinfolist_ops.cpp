@@ -285,13 +285,11 @@ HRESULT CPoltFileInfoList::PopBatch(LONG size, IPoltFileInfoList** batch) {
 
 bool CPoltFileInfoList::IsFileInMyFolder(const WCHAR* path) {
     if (!path || !path[0]) return false;
-    platform::BStr copy(path);
-    if (!copy.Get()) return false;
     Guard guard(lock_);
     if (items_.empty()) return false;
     BSTR folder = nullptr;
     BSTR name = nullptr;
-    HRESULT hr = SplitFolderAndName(copy.Detach(), &folder, &name);  // frees the text it is given
+    HRESULT hr = SplitFolderAndName(path, &folder, &name);
     platform::BStr folderOwner, nameOwner;
     folderOwner.Attach(folder);
     nameOwner.Attach(name);

@@ -136,7 +136,7 @@ private:
     bool TakeThread(WorkerKind kind, ThreadSlot* taken, DWORD leaveFor = 0);
 
     ManagerEvents events_;
-    std::mutex componentLock_;  // guards the swap of the two below against jobs copying them
+    std::mutex componentLock_;  // guards the swaps of the two below and of the LibraryID lists
     platform::ComPtr<IPoltDiscMatcher> discMatcher_;
     platform::ComPtr<IPoltLookupLock> lookupLock_;
     std::mutex settingsLock_;

@@ -33,7 +33,7 @@ void WaitWithMessagePump(HANDLE handle) {
 namespace {
 
 struct Launch {
-    CPOLTFonolixManager* manager;  // one reference, released when the job is gone
+    platform::ComPtr<CPOLTFonolixManager> manager;  // released only when the job is gone
     std::unique_ptr<Job> job;
 };
 
@@ -43,7 +43,7 @@ DWORD LaunchProc(void* arg) {
     DWORD code = launch->job->Run();
     launch->job.reset();
     CoUninitialize();
-    launch->manager->Release();
+    launch->manager.Reset();
     return code;
 }
 
@@ -51,15 +51,13 @@ DWORD LaunchProc(void* arg) {
 
 HRESULT CPOLTFonolixManager::StartWorkerThread(WorkerKind kind, std::unique_ptr<Job> job) {
     if (!job) return E_POINTER;
-    std::unique_ptr<Launch> launch(new (std::nothrow) Launch{this, std::move(job)});
+    std::unique_ptr<Launch> launch(new (std::nothrow) Launch{platform::ComPtr<CPOLTFonolixManager>(this), std::move(job)});
     if (!launch) return E_OUTOFMEMORY;
-    AddRef();
     DWORD id = 0;
     // Suspended until its handle and id are stored, so the thread can recognise itself in a wait.
     HANDLE thread = CreateThread(nullptr, 0, LaunchProc, launch.get(), CREATE_SUSPENDED, &id);
     if (!thread) {
-        launch.reset();
-        Release();
+        launch.reset();  // the job, then the manager's reference
         return E_FAIL;
     }
     launch.release();  // the thread's now

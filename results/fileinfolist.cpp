@@ -2,18 +2,17 @@
 #include "results/fileinfolist.h"
 
 #include <algorithm>
-#include <new>
 
 #include "component/disc_ops.h"
+#include "component/module_lock.h"
 #include "idl/fingerprint.h"
 #include "idl/polt_control.h"
 #include "matching/string_helpers.h"
+#include "platform/class_factory.h"
 #include "results/com_util.h"
 #include "results/comparators.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
-
-CPoltFileInfoList::CPoltFileInfoList(IUnknown* outer) : controlling_(outer ? outer : &inner_) { inner_.self = this; }
 
 CPoltFileInfoList::~CPoltFileInfoList() {
     { Guard wait(lock_); }
@@ -21,56 +20,13 @@ CPoltFileInfoList::~CPoltFileInfoList() {
     items_.clear();
 }
 
-HRESULT CPoltFileInfoList::Create(CPoltFileInfoList** out) {
-    if (!out) return E_POINTER;
-    *out = new (std::nothrow) CPoltFileInfoList();
-    if (!*out) return E_OUTOFMEMORY;
-    (*out)->AddRef();
-    return S_OK;
-}
+HRESULT CPoltFileInfoList::Create(CPoltFileInfoList** out) { return platform::CreateComObject(out, ModuleLock()); }
 
+// An aggregated list hands its outer object only the non-delegating unknown.
 HRESULT CreateFileInfoListObject(IUnknown* outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    // An aggregated object hands its outer only the non-delegating unknown.
-    if (outer && !(riid == IidOf<IUnknown>())) return CLASS_E_NOAGGREGATION;
-    CPoltFileInfoList* list = new (std::nothrow) CPoltFileInfoList(outer);
-    if (!list) return E_OUTOFMEMORY;
-    list->inner_.AddRef();
-    HRESULT hr = list->inner_.QueryInterface(riid, ppv);
-    list->inner_.Release();
-    return hr;
+    return platform::CreateInstanceOf<CPoltFileInfoList, platform::Aggregation::Allowed>(ModuleLock(), outer, riid,
+                                                                                        ppv);
 }
-
-// ---- IUnknown -------------------------------------------------------------------------------------
-
-HRESULT CPoltFileInfoList::Inner::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IidOf<IUnknown>()) {
-        *ppv = static_cast<IUnknown*>(this);
-    } else if (riid == IidOf<IPoltFileInfoList>() || riid == IidOf<IPoltFileInfoList2_6>()) {
-        *ppv = static_cast<IPoltFileInfoList2_6*>(self);
-    } else if (riid == IidOf<IPoltOwnFileInfoList>()) {
-        *ppv = static_cast<IPoltOwnFileInfoList*>(self);
-    } else {
-        return E_NOINTERFACE;
-    }
-    static_cast<IUnknown*>(*ppv)->AddRef();
-    return S_OK;
-}
-
-ULONG CPoltFileInfoList::Inner::AddRef() { return static_cast<ULONG>(++refs); }
-
-ULONG CPoltFileInfoList::Inner::Release() {
-    LONG left = --refs;
-    if (left == 0) delete self;
-    return static_cast<ULONG>(left);
-}
-
-HRESULT CPoltFileInfoList::QueryInterface(REFIID riid, void** ppv) { return controlling_->QueryInterface(riid, ppv); }
-ULONG CPoltFileInfoList::AddRef() { return controlling_->AddRef(); }
-ULONG CPoltFileInfoList::Release() { return controlling_->Release(); }
 
 // ---- entries --------------------------------------------------------------------------------------
 
@@ -97,14 +53,18 @@ HRESULT CPoltFileInfoList::InsertSorted(IPoltFileInfo* info, bool (*before)(cons
     if (!info) return E_INVALIDARG;
     Guard guard(lock_);
     VARIANT added = EntryOf(info);
-    size_t at = items_.size();
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].vt != VT_DISPATCH || !items_[i].pdispVal) continue;
-        if (!before(items_[i], added)) {
-            at = i;
-            break;
-        }
+    // The list is in this order, so the first entry that does not go before the new one is found by
+    // bisection (entries without a record are passed over, as if they went before).
+    size_t lo = 0, hi = items_.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        const VARIANT& v = items_[mid];
+        if (v.vt != VT_DISPATCH || !v.pdispVal || before(v, added))
+            lo = mid + 1;
+        else
+            hi = mid;
     }
+    const size_t at = lo;
     info->AddRef();
     try {
         items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), added);
@@ -380,7 +340,7 @@ HRESULT CPoltFileInfoList::AddFileInfoNoDuplicate(IPoltFileInfo* info) {
 
 HRESULT CPoltFileInfoList::Clear() {
     Guard guard(lock_);
-    std::vector<VARIANT> old;
+    std::deque<VARIANT> old;
     old.swap(items_);
     Changed();
     for (VARIANT& v : old) VariantClear(&v);
@@ -432,8 +392,9 @@ template <class Compare>
 void CPoltFileInfoList::StableSort(Compare before) {
     const size_t n = items_.size();
     if (n < 2) return;
+    std::vector<VARIANT> work(items_.begin(), items_.end());
     std::vector<VARIANT> buffer(n);
-    std::vector<VARIANT>* from = &items_;
+    std::vector<VARIANT>* from = &work;
     std::vector<VARIANT>* to = &buffer;
     for (size_t width = 1; width < n; width *= 2) {
         for (size_t lo = 0; lo < n; lo += 2 * width) {
@@ -447,7 +408,7 @@ void CPoltFileInfoList::StableSort(Compare before) {
         }
         std::swap(from, to);
     }
-    if (from != &items_) items_.swap(buffer);
+    std::copy(from->begin(), from->end(), items_.begin());
     Changed();
 }
 

@@ -267,7 +267,10 @@ HRESULT CPoltFileInfoList::PopBatch(LONG size, IPoltFileInfoList** batch) {
         ownN->get_SortAlbum(albumN, kKeyText);
         ownE->get_SortArtist(artistE, kKeyText);
         ownN->get_SortArtist(artistN, kKeyText);
-        if (CompareStringsNoCase(albumE, albumN) != 0 && CompareStringsNoCase(artistE, artistN) != 0) break;
+        // Two empty texts are no shared album or artist: an untagged folder is cut at the batch size.
+        const bool sameAlbum = albumE[0] != 0 && CompareStringsNoCase(albumE, albumN) == 0;
+        const bool sameArtist = artistE[0] != 0 && CompareStringsNoCase(artistE, artistN) == 0;
+        if (!sameAlbum && !sameArtist) break;
         WCHAR nameE[kKeyNamePrefix] = {}, nameN[kKeyNamePrefix] = {};
         ownE->get_SortFilename(nameE, kKeyNamePrefix);
         ownN->get_SortFilename(nameN, kKeyNamePrefix);

@@ -4,13 +4,19 @@
 
 #include "engine/manager.h"
 
+// Out of line: files that use jobs need not see the manager's class.
+Job::Job(CPOLTFonolixManager* manager) : manager_(manager) {}
+
+Job::Job(CPOLTFonolixManager* manager, RunsUninitialised) : manager_(manager), needsLookup_(false) {}
+
 Job::~Job() = default;
 
 HRESULT Job::Init() {
-    if (!manager_ || !manager_->IsInitialized()) return E_UNEXPECTED;
+    if (!manager_) return E_UNEXPECTED;
+    if (needsLookup_ && !manager_->IsInitialized()) return E_UNEXPECTED;
     manager_->AcquireLookupObjects(std::addressof(lookup_), std::addressof(lookupLock_));
-    if (!lookup_) return E_UNEXPECTED;
-    settings_.Attach(manager_->AcquireSettings());
+    if (needsLookup_ && !lookup_) return E_UNEXPECTED;
+    settings_ = manager_->AcquireSettings();
     return S_OK;
 }
 

@@ -24,7 +24,7 @@ public:
     virtual DWORD Run() { return 0; }
 
     CPOLTFonolixManager& Manager() const { return *manager_; }
-    // The lookup service; never null in a job that was created successfully.
+    // The lookup service; never null in a job that was created successfully, unless it runs uninitialised.
     IPoltDiscMatcher* Lookup() const { return lookup_.Get(); }
     // The component's lookup lock; null when the component has none (then nothing is locked).
     IPoltLookupLock* LookupLock() const { return lookupLock_.Get(); }
@@ -34,17 +34,23 @@ public:
     // The abort test after an event: the host's answer, or a manager that was shut down meanwhile.
     bool ShouldAbort(LONG abort) const;
 
-    // Takes the references. E_UNEXPECTED when the manager is not initialised (no lookup service to hold).
+    // Takes the references. E_UNEXPECTED when the manager is not initialised (no lookup service to hold),
+    // unless the job runs without one.
     HRESULT Init();
 
 protected:
-    explicit Job(CPOLTFonolixManager* manager) : manager_(manager) {}
+    explicit Job(CPOLTFonolixManager* manager);
+    // For a job that starts on a manager that is not initialised and ends at its first abort test;
+    // Lookup() is then null.
+    struct RunsUninitialised {};
+    Job(CPOLTFonolixManager* manager, RunsUninitialised);
 
 private:
     platform::ComPtr<CPOLTFonolixManager> manager_;
     platform::ComPtr<IPoltDiscMatcher> lookup_;
     platform::ComPtr<IPoltLookupLock> lookupLock_;
     platform::ComPtr<IPoltFonolixSettings> settings_;
+    bool needsLookup_ = true;
 };
 
 // Holds the component's lookup lock for one scope; nothing when the component has no lock.

@@ -364,19 +364,22 @@ TEST_F(FileInfoListTest, BatchSizesAndLimits) {
         int records;
         LONG size;
         std::vector<LONG> batches;
+        bool sharedPrefix = false;  // untagged names with the same first four characters
     } cases[] = {
         {5, 10, {5}},
         {250, 100, {63, 63, 63, 61}},
         {101, 100, {51, 50}},
         {100, 100, {100}},
+        // Empty album and artist texts are no shared album: a flat untagged folder is still cut.
+        {250, 100, {63, 63, 63, 61}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.records << " by " << c.size);
+        SCOPED_TRACE(::testing::Message() << c.records << " by " << c.size << (c.sharedPrefix ? " shared" : ""));
         auto queue = MakeList();
         std::vector<Ref<CPoltFileInfo>> records;
         for (int i = 0; i < c.records; ++i) {
             // Distinct first four characters, no album or artist: every batch ends at its size.
-            std::u16string n = u"/q/";
+            std::u16string n = c.sharedPrefix ? u"/q/trk" : u"/q/";
             for (int d = 1000; d > 0; d /= 10) n += static_cast<char16_t>(u'0' + (i / d) % 10);
             n += u".mp3";
             records.push_back(MakeRecord(n.c_str()));

@@ -110,6 +110,10 @@ private:
     // Entry 1's name of group `g`, refreshed when the group changed; false when it cannot be read.
     bool GroupName(Group& g, const platform::BStr** name);
     bool SameDisc(IPoltDisc* a, IPoltDisc* b);
+    // Result list k and the file it names; null when either cannot be read.
+    platform::ComPtr<IPoltFileInfoList> NamedResultList(LONG k, platform::BStr* named);
+    // Counts the groups holding query results in *seen; the `wanted`-th one (1-based; 0: none) is handed out.
+    HRESULT WalkQueryResults(LONG wanted, LONG* seen, IPoltFileInfoList** group);
     // RemoveMatchAndFiles' withdrawal of one file of the removed group from the other groups.
     void WithdrawFile(IPoltFileInfoList* removed, const platform::BStr& name, LONG groupCount);
     HRESULT BestReplacement(IPoltFileInfoList* removed, IPoltFileInfoList* target, const platform::BStr& name,

@@ -18,6 +18,8 @@ CPoltFileInfoLists::CPoltFileInfoLists() = default;
 CPoltFileInfoLists::~CPoltFileInfoLists() {
     // A method still running on another thread finishes before the fields go.
     { Guard wait(lock_); }
+    sameDisc_ = nullptr;
+    runCache_.reset();
     resultLists_.Reset();
     ClearGroups();
     ownerManager_.Reset();
@@ -166,6 +168,17 @@ HRESULT CPoltFileInfoLists::SetOwnerManager(IAlbumProgressSink* manager) {
     Guard guard(lock_);
     ownerManager_ = manager;
     return S_OK;
+}
+
+void CPoltFileInfoLists::KeepSameDiscAnswers(bool keep) {
+    Guard guard(lock_);
+    if (keep && !runCache_) {
+        runCache_ = std::make_unique<SameDiscCache>();
+        if (!sameDisc_) sameDisc_ = runCache_.get();
+    } else if (!keep && runCache_) {
+        if (sameDisc_ == runCache_.get()) sameDisc_ = nullptr;
+        runCache_.reset();
+    }
 }
 
 bool CPoltFileInfoLists::SameDisc(IPoltDisc* a, IPoltDisc* b) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -59,6 +60,8 @@ public:
     HRESULT BuildAlbumMatch(IPoltFileInfo* seed, IPoltFileInfoList** group, LONG* albumCode);
     // The receiver of RemoveMatchAndFiles' progress events (null: none).
     HRESULT SetOwnerManager(IAlbumProgressSink* manager);
+    // While kept, same-album answers are remembered across calls (an engine's run), not per call.
+    void KeepSameDiscAnswers(bool keep);
 
     // ---- group edits and result filters ----
     HRESULT GetFileInfoListByFilename(const OLECHAR* name, IPoltFileInfoList** group);
@@ -127,8 +130,9 @@ private:
     LONG resultListCount_ = 0;
     LONG processedCount_ = 0;
     platform::ComPtr<IAlbumProgressSink> ownerManager_;
-    // Same-album answers of the call that runs (null outside one).
+    // Same-album answers of the call that runs (null outside one), and those kept for a run.
     SameDiscCache* sameDisc_ = nullptr;
+    std::unique_ptr<SameDiscCache> runCache_;
 };
 
 // Class-factory entry of the object map: a new collection for the host (no aggregation).

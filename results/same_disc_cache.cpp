@@ -17,7 +17,8 @@ const std::u16string& SameDiscCache::KeyOf(IPoltDisc* disc) {
 }
 
 bool SameDiscCache::Same(IPoltDisc* a, IPoltDisc* b) {
-    if (!a || !b) return IsSameDisc(a, b, 0);
+    // The component cannot compare a missing disc: that reads as not the same, without asking it.
+    if (!a || !b) return false;
     const std::u16string& keyA = KeyOf(a);
     const std::u16string& keyB = KeyOf(b);
     if (!keyA.empty() && !keyB.empty()) {

@@ -17,7 +17,7 @@ void* DiscObject::FindInterface(REFIID riid) {
     if (riid == IidOf<IUnknown>() || riid == IidOf<IDispatch>() || riid == IidOf<IPoltDisc>()) {
         return static_cast<IPoltDisc*>(static_cast<IPoltDiscRetrieve*>(this));
     }
-    if (riid == IidOf<IPoltDiscLegacy>()) return static_cast<IPoltDiscLegacy*>(this);
+    if (riid == IidOf<IPoltDiscLegacy>()) return LegacyOffered() ? static_cast<IPoltDiscLegacy*>(this) : nullptr;
     if (riid == IidOf<IPoltDiscRetrieve>()) {
         std::lock_guard<std::mutex> guard(mutex_);
         return retrieveOffered_ ? static_cast<IPoltDiscRetrieve*>(this) : nullptr;
@@ -25,6 +25,8 @@ void* DiscObject::FindInterface(REFIID riid) {
     if (riid == IID_StandInObject) return this;
     return nullptr;
 }
+
+bool DiscObject::LegacyOffered() { return State::Get().Option(STANDIN_DISCS_LEGACY) != 0; }
 
 DiscData DiscObject::Snapshot() const {
     std::lock_guard<std::mutex> guard(mutex_);

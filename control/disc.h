@@ -122,6 +122,7 @@ private:
     DiscObject(DiscData data, bool retrieveOffered);
     ~DiscObject() = default;
     void* FindInterface(REFIID riid);
+    static bool LegacyOffered();
 };
 
 class DiscsObject final : public IPoltDiscs, public ObjectRoot, private LiveObject<STANDIN_OBJECT_DISCS> {

@@ -52,6 +52,7 @@ void State::ResetLocked() {
     // other piece; different pieces lie at least 8,900 apart.
     options_[STANDIN_WAVEFORM_FUZZY_LIMIT] = 12000;
     options_[STANDIN_WAVEFORM_SEPARATION] = 200;
+    options_[STANDIN_DISCS_LEGACY] = 1;
     version_ = kDefaultVersion;
     log_.clear();
     for (LONG m = 0; m < STANDIN_METHOD_COUNT; ++m) {
@@ -78,11 +79,11 @@ void State::Reset() {
 
 LONG State::Option(LONG option) const {
     std::lock_guard<std::mutex> guard(mutex_);
-    return option >= 1 && option <= STANDIN_WAVEFORM_SEPARATION ? options_[option] : 0;
+    return option >= 1 && option <= STANDIN_DISCS_LEGACY ? options_[option] : 0;
 }
 
 bool State::SetOption(LONG option, LONG value) {
-    if (option < 1 || option > STANDIN_WAVEFORM_SEPARATION) return false;
+    if (option < 1 || option > STANDIN_DISCS_LEGACY) return false;
     std::lock_guard<std::mutex> guard(mutex_);
     options_[option] = value;
     return true;

@@ -94,7 +94,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;
     Catalogue catalogue_;
-    LONG options_[STANDIN_WAVEFORM_SEPARATION + 1] = {};
+    LONG options_[STANDIN_DISCS_LEGACY + 1] = {};
     std::u16string version_;
     std::vector<CallEntry> log_;
     LONG calls_[STANDIN_METHOD_COUNT] = {};

@@ -53,6 +53,7 @@ enum PoltStandInOption : LONG {
     // 200: percent of the nearest distance within which another track is about as near; one disc
     // only when no other track is (else several, nearest first).
     STANDIN_WAVEFORM_SEPARATION = 11,
+    STANDIN_DISCS_LEGACY = 12,  // 1: discs answer the older disc interface (read at each query)
 };
 
 // Object classes counted by GetLiveObjects.

@@ -1,31 +1,19 @@
 #include "engine/jobs/album_progress.h"
 
-#include <atomic>
-#include <new>
-
 #include "engine/events.h"
 #include "engine/manager.h"
 #include "platform/comptr.h"
+#include "platform/object_base.h"
 
 namespace {
 
-class AlbumProgress final : public IAlbumProgressSink {
+class AlbumProgress final : public IAlbumProgressSink, public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
     explicit AlbumProgress(CPOLTFonolixManager* manager) : manager_(manager) {}
 
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IidOf<IUnknown>() && riid != IidOf<IAlbumProgressSink>()) return E_NOINTERFACE;
-        *ppv = static_cast<IAlbumProgressSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(++refs_); }
-    STDMETHOD_(ULONG, Release)() override {
-        LONG left = --refs_;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IAlbumProgressSink>(this, riid, ppv);
     }
     bool AlbumStatusUpdate(LONG status, const OLECHAR* filename, LONG current, LONG total) override {
         LONG abort = 0;
@@ -34,7 +22,6 @@ public:
     }
 
 private:
-    std::atomic<LONG> refs_{0};
     platform::ComPtr<CPOLTFonolixManager> manager_;
 };
 
@@ -44,9 +31,9 @@ HRESULT CreateAlbumProgress(CPOLTFonolixManager* manager, IAlbumProgressSink** o
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!manager) return E_INVALIDARG;
-    auto* progress = new (std::nothrow) AlbumProgress(manager);
-    if (!progress) return E_OUTOFMEMORY;
-    progress->AddRef();
-    *out = progress;
-    return S_OK;
+    AlbumProgress* progress = nullptr;
+    // An object of the engine's own use: it holds the manager, which holds the module lock.
+    HRESULT hr = platform::CreateComObject(&progress, nullptr, manager);
+    if (SUCCEEDED(hr)) *out = progress;
+    return hr;
 }

@@ -66,7 +66,7 @@ TEST_F(TrackIDAsync, AShutdownDuringTheRunEndsItAtItsNextAbortTest) {
     ASSERT_TRUE(reached);
     // The lookup finishes only once Shutdown has cleared the manager's flag and is waiting.
     std::thread opener([this] {
-        Sleep(100);
+        while (Manager().IsInitialized()) Sleep(1);
         standin->Test()->SetGate(STANDIN_LOOKUP_WAVEFORM, 0);
     });
     EXPECT_EQ(manager->Shutdown(), S_OK);

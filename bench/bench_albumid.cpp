@@ -158,30 +158,38 @@ LONG CallLogSize() {
     return n;
 }
 
-void RunAlbumID(benchmark::State& state, LONG returnMode) {
+constexpr LONG kSources = FONOLIX_GET_FP_FROM_APP | FONOLIX_GET_TAG_FROM_APP;
+
+// Times `work` on a fresh library of state.range(0) files per iteration; counts the component calls.
+template <class Work>
+void Measure(benchmark::State& state, Work work) {
     Setup& setup = TheSetup();
     if (!setup.manager) {
         state.SkipWithError("stand-in not loaded");
         return;
     }
     const int files = static_cast<int>(state.range(0));
-    const LONG options = returnMode | FONOLIX_GET_FP_FROM_APP | FONOLIX_GET_TAG_FROM_APP;
     double calls = 0;
-    LONG code = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ComPtr<CPoltFileInfoList> list = Library(files);
         setup.test->ClearCallLog();
         state.ResumeTiming();
-        ComPtr<IPoltFileInfoLists> lists;
-        setup.manager->AlbumID(list.Get(), options, &code, &lists);
+        work(setup.manager.Get(), list.Get(), files);
         state.PauseTiming();
         calls += CallLogSize();
-        lists.Reset();
         list.Reset();
         state.ResumeTiming();
     }
     state.counters["calls_per_file"] = calls / static_cast<double>(state.iterations()) / files;
+}
+
+void RunAlbumID(benchmark::State& state, LONG returnMode) {
+    LONG code = 0;
+    Measure(state, [&](IPOLTFonolixManager3* manager, CPoltFileInfoList* list, int) {
+        ComPtr<IPoltFileInfoLists> lists;
+        manager->AlbumID(list, returnMode | kSources, &code, &lists);
+    });
     state.counters["code"] = code;
 }
 
@@ -192,31 +200,15 @@ BENCHMARK(AlbumIDAll)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisec
 
 // Peer: TrackID of every file of the same list, one call per file.
 void TrackIDEach(benchmark::State& state) {
-    Setup& setup = TheSetup();
-    if (!setup.manager) {
-        state.SkipWithError("stand-in not loaded");
-        return;
-    }
-    const int files = static_cast<int>(state.range(0));
-    double calls = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ComPtr<CPoltFileInfoList> list = Library(files);
-        setup.test->ClearCallLog();
-        state.ResumeTiming();
+    Measure(state, [](IPOLTFonolixManager3* manager, CPoltFileInfoList* list, int files) {
         for (LONG i = 1; i <= files; ++i) {
             ComPtr<IPoltFileInfo> info;
             list->GetFileInfo(i, &info);
             LONG code = 0;
             ComPtr<IPoltFileInfoList> results;
-            setup.manager->TrackID(info.Get(), FONOLIX_RETURN_SINGLE | FONOLIX_GET_FP_FROM_APP | FONOLIX_GET_TAG_FROM_APP,
-                                   &code, &results);
+            manager->TrackID(info.Get(), FONOLIX_RETURN_SINGLE | kSources, &code, &results);
         }
-        state.PauseTiming();
-        calls += CallLogSize();
-        state.ResumeTiming();
-    }
-    state.counters["calls_per_file"] = calls / static_cast<double>(state.iterations()) / files;
+    });
 }
 BENCHMARK(TrackIDEach)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,12 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "fingerprint/fingerprinter.h"
 #include "fingerprint/fp_engine.h"
 #include "foundation/memory.h"
@@ -34,8 +33,7 @@ extern char** environ;
 
 namespace {
 
-std::atomic<long> g_allocations{0};
-std::atomic<long> g_heap{0}, g_peak{0};  // bytes in use, and the most since the last ResetPeak
+
 
 constexpr uint32_t kRate = 44100, kSeconds = 30;
 constexpr double kAnalysedSeconds = 156672.0 / 11025.0;  // what one fingerprint covers
@@ -148,10 +146,10 @@ void BM_EngineFeed(benchmark::State& state) {
     for (auto _ : state) {
         FpEngine* engine = nullptr;
         FpEngineCreate(2, kRate, 16, config, &engine);
-        long before = g_allocations.load();
+        long before = AllocationCount();
         for (size_t pos = 0; pos < pcm.size(); pos += 4096)
             if (FpEngineFeedPcm(engine, pcm.data() + pos, 4096) != FP_STATUS_OK) break;
-        allocations = g_allocations.load() - before;
+        allocations = AllocationCount() - before;
         uint16_t vector[30];
         FpEngineGetVector(engine, vector, sizeof vector, nullptr, nullptr);
         benchmark::DoNotOptimize(vector);
@@ -163,29 +161,38 @@ void BM_EngineFeed(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFeed)->Unit(benchmark::kMillisecond);
 
-void ResetPeak() { g_peak.store(g_heap.load()); }
-
 double Seconds(const std::function<void()>& job) {
     auto t0 = std::chrono::steady_clock::now();
     job();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Heap and allocations of one more file fingerprint once the first has set everything up.
+// Heap and allocations of the first file fingerprint of a new fingerprinter, and of one more once
+// the first has set everything up.
 void BM_WavFileHeap(benchmark::State& state) {
     IPoltFonolixFingerprinter2* fp = NewFingerprinter();
     platform::BStr path(platform::ToUtf16(WavFile()));
     long allocations = 0, peak = 0;
+    {
+        IPoltFonolixFingerprinter2* first = NewFingerprinter();
+        IPoltFonolixFingerprint* out = nullptr;
+        long before = AllocationCount(), base = HeapInUse();
+        ResetHeapPeak();
+        if (first->GetFileFingerprint(path.Get(), &out) == S_OK && out) out->Release();
+        state.counters["first_allocations"] = static_cast<double>(AllocationCount() - before);
+        state.counters["first_peak_heap_kb"] = static_cast<double>(HeapPeak() - base) / 1024.0;
+        first->Release();
+    }
     for (auto _ : state) {
         IPoltFonolixFingerprint* out = nullptr;
-        long before = g_allocations.load(), base = g_heap.load();
-        ResetPeak();
+        long before = AllocationCount(), base = HeapInUse();
+        ResetHeapPeak();
         if (fp->GetFileFingerprint(path.Get(), &out) != S_OK || !out) {
             state.SkipWithError("GetFileFingerprint failed");
             break;
         }
-        allocations = g_allocations.load() - before;
-        peak = g_peak.load() - base;
+        allocations = AllocationCount() - before;
+        peak = HeapPeak() - base;
         out->Release();
     }
     state.counters["allocations"] = static_cast<double>(allocations);
@@ -286,50 +293,3 @@ BENCHMARK(BM_VsFpcalcFile)->Unit(benchmark::kMillisecond)->ComputeStatistics("mi
 #endif
 
 }  // namespace
-
-// Every allocation of the process goes through malloc; counting there also sees the C allocations
-// (the fingerprint texts, the XML nodes) that a count of operator new would miss.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-
-static void Took(void* p) {
-    if (!p) return;
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    long now = g_heap.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed) +
-               static_cast<long>(malloc_usable_size(p));
-    long peak = g_peak.load(std::memory_order_relaxed);
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
-}
-static void Gave(void* p) {
-    if (p) g_heap.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
-}
-
-void* malloc(size_t n) {
-    void* p = __libc_malloc(n);
-    Took(p);
-    return p;
-}
-void* calloc(size_t n, size_t size) {
-    void* p = __libc_calloc(n, size);
-    Took(p);
-    return p;
-}
-void* realloc(void* old, size_t n) {
-    Gave(old);
-    void* p = __libc_realloc(old, n);
-    if (p) {
-        Took(p);
-    } else if (old && n) {
-        g_heap.fetch_add(static_cast<long>(malloc_usable_size(old)), std::memory_order_relaxed);  // still held
-    }
-    return p;
-}
-void free(void* p) {
-    Gave(p);
-    __libc_free(p);
-}
-}

@@ -1,8 +1,11 @@
 // Cost of the text normaliser on typical titles and file names, beside ICU's NFKC case folding of the
-// same strings as a yardstick, and of scoring a file against a 12-track disc of the stand-in component.
+// same strings as a yardstick (both writing into a reused buffer, timed side by side in one benchmark
+// for the ratio), and of scoring a file against a 12-track disc of the stand-in component.
 #include <benchmark/benchmark.h>
 #include <unicode/unorm2.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 
 #include <climits>
 
+#include "bench/alloc_counter.h"
 #include "foundation/memory.h"
 #include "idl/polt_control.h"
 #include "idl/polt_control_test.h"
@@ -37,42 +41,78 @@ const std::vector<std::u16string> kFileNames = {
     u"/srv/media/Daft Punk/Discovery/07 - Superheroes (Radio Edit).ogg",
 };
 
-void Normalise(benchmark::State& state, const std::vector<std::u16string>& texts) {
-    size_t units = 0;
-    for (auto _ : state) {
-        for (const std::u16string& text : texts) {
-            char16_t* out = nullptr;
-            const int rc = NormalizeTextW(text.c_str(), &out, nullptr, NORM_MATCHING_FLAGS);
-            benchmark::DoNotOptimize(rc);
-            std::free(out);
-            units += text.size();
-        }
+// Both write into a reused buffer of 1024 units.
+void NormaliseAll(const std::vector<std::u16string>& texts, char16_t* out) {
+    for (const std::u16string& text : texts) {
+        const int rc = NormalizeTextWInto(text.c_str(), out, 1024, nullptr, NORM_MATCHING_FLAGS, nullptr);
+        benchmark::DoNotOptimize(rc);
     }
+}
+
+const UNormalizer2* NfkcCasefold() {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* n = unorm2_getNFKCCasefoldInstance(&status);
+    return U_FAILURE(status) ? nullptr : n;
+}
+
+void IcuAll(const UNormalizer2* n, const std::vector<std::u16string>& texts, UChar* out) {
+    for (const std::u16string& text : texts) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t k = unorm2_normalize(n, text.c_str(), static_cast<int32_t>(text.size()), out, 1024, &status);
+        benchmark::DoNotOptimize(k);
+    }
+}
+
+void Normalise(benchmark::State& state, const std::vector<std::u16string>& texts) {
+    char16_t out[1024];
+    NormaliseAll(texts, out);  // the first call sets up the tables and the thread's buffers
+    const long before = AllocationCount();
+    for (auto _ : state) NormaliseAll(texts, out);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts.size()));
-    state.counters["units"] = benchmark::Counter(static_cast<double>(units), benchmark::Counter::kIsRate);
+    state.counters["allocations_per_call"] =
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations() * texts.size());
 }
 
 void IcuCaseFold(benchmark::State& state, const std::vector<std::u16string>& texts) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfkcCasefold = unorm2_getNFKCCasefoldInstance(&status);
-    if (U_FAILURE(status)) {
+    const UNormalizer2* n = NfkcCasefold();
+    if (!n) {
         state.SkipWithError("no NFKC case folding");
         return;
     }
     UChar out[1024];
-    size_t units = 0;
-    for (auto _ : state) {
-        for (const std::u16string& text : texts) {
-            status = U_ZERO_ERROR;
-            const int32_t n = unorm2_normalize(nfkcCasefold, text.c_str(), static_cast<int32_t>(text.size()), out,
-                                               1024, &status);
-            benchmark::DoNotOptimize(n);
-            units += text.size();
-        }
-    }
+    for (auto _ : state) IcuAll(n, texts, out);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts.size()));
-    state.counters["units"] = benchmark::Counter(static_cast<double>(units), benchmark::Counter::kIsRate);
 }
+
+// Ours and ICU's, one after the other in every iteration: the ratio of their times in one run.
+void VsIcu(benchmark::State& state, const std::vector<std::u16string>& texts) {
+    const UNormalizer2* n = NfkcCasefold();
+    if (!n) {
+        state.SkipWithError("no NFKC case folding");
+        return;
+    }
+    char16_t ours_out[1024];
+    UChar icu_out[1024];
+    NormaliseAll(texts, ours_out);
+    double ours = 0, icu = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int r = 0; r < 100; ++r) NormaliseAll(texts, ours_out);
+        auto t1 = Clock::now();
+        for (int r = 0; r < 100; ++r) IcuAll(n, texts, icu_out);
+        auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        icu += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double calls = 100.0 * static_cast<double>(state.iterations() * texts.size());
+    state.counters["ours_ns"] = 1e9 * ours / calls;
+    state.counters["icu_ns"] = 1e9 * icu / calls;
+    state.counters["ratio"] = icu > 0 ? ours / icu : 0;
+}
+
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 void BM_NormaliseTitles(benchmark::State& state) { Normalise(state, kTitles); }
 void BM_IcuCaseFoldTitles(benchmark::State& state) { IcuCaseFold(state, kTitles); }
@@ -83,6 +123,11 @@ BENCHMARK(BM_NormaliseTitles);
 BENCHMARK(BM_IcuCaseFoldTitles);
 BENCHMARK(BM_NormaliseFileNames);
 BENCHMARK(BM_IcuCaseFoldFileNames);
+
+void BM_NormaliseVsIcuTitles(benchmark::State& state) { VsIcu(state, kTitles); }
+void BM_NormaliseVsIcuFileNames(benchmark::State& state) { VsIcu(state, kFileNames); }
+BENCHMARK(BM_NormaliseVsIcuTitles)->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
+BENCHMARK(BM_NormaliseVsIcuFileNames)->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
 
 // The stand-in music-data component, loaded from the benchmark's folder as the module loads it.
 HMODULE StandIn() {
@@ -130,19 +175,23 @@ void BM_TrackMatcherTwelveTracks(benchmark::State& state) {
     tag->put_Artist(b(u"Beatles").Get());
     tag->put_Title(b(u"Here Comes The Sun").Get());
     const std::u16string file = u"/music/The Beatles/Abbey Road/07 - Here Comes the Sun.mp3";
+    long per_track = 0;  // allocations of one more track once the matcher holds its buffers
     for (auto _ : state) {
         CTrackMatcher matcher;
         matcher.Init(disc, SysAllocString(file.c_str()), tag);
         LONG best = 0;
         for (LONG n = 1; n <= 12; ++n) {
             LONG score = 0;
+            const long before = AllocationCount();
             matcher.SelectTrack(n);
             matcher.GetScore(&score);
+            if (n == 12) per_track = AllocationCount() - before;
             best = score > best ? score : best;
         }
         benchmark::DoNotOptimize(best);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 12));
+    state.counters["allocations_per_track"] = static_cast<double>(per_track);
     tag->Release();
     disc->Release();
     test->Reset();

@@ -7,7 +7,7 @@ HRESULT CreateControlObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     HRESULT hr = E_FAIL;
-    const ControlLibrary& control = ControlLibraryState();
+    const ControlLibrary control = GetControlLibrary();
     if (control.module) {
         if (control.getObject) {
             hr = control.getObject(clsid, riid, ppv);
@@ -27,7 +27,7 @@ HRESULT CreateControlObject(REFCLSID clsid, REFIID riid, void** ppv) {
             }
         }
     }
-    if (FAILED(hr) && !COMFalloverDisabled()) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, riid, ppv);
+    if (FAILED(hr) && !IsCOMFalloverDisabled()) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, riid, ppv);
     return hr;
 }
 

@@ -11,9 +11,11 @@ struct ControlLibrary {
     ControlEntryPoint getClassObject = nullptr;
 };
 
-// Values the host sets before it creates objects; read without a lock.
-ControlLibrary& ControlLibraryState();
-BOOL& COMFalloverDisabled();
+// The host sets these while other threads may be creating objects: each read is a consistent copy.
+ControlLibrary GetControlLibrary();
+void SetControlLibrary(const ControlLibrary& library);
+BOOL IsCOMFalloverDisabled();
+void SetCOMFalloverDisabled(BOOL disabled);
 
 // The module's own instance handle (null when linked statically into a program).
 HINSTANCE ModuleInstance();

@@ -1,17 +1,27 @@
 #include "component/process_state.h"
 
-#include "idl/polt_control.h"
+#include <utility>
 
-ProcessState::~ProcessState() {
-    if (dataLists) dataLists->Release();
-    if (control) control->Release();
-    dataLists = nullptr;
-    control = nullptr;
-}
+#include "idl/polt_control.h"
+#include "platform/comptr.h"
 
 ProcessState& GetProcessState() {
-    static ProcessState state;
-    return state;
+    static ProcessState* state = new ProcessState();  // never destroyed (see the header)
+    return *state;
+}
+
+void ReleaseProcessState() {
+    ProcessState& state = GetProcessState();
+    platform::ComPtr<IPoltControl> control;
+    platform::ComPtr<IPoltDataLists> dataLists;
+    {
+        std::lock_guard<std::mutex> guard(state.mutex);
+        control.Attach(std::exchange(state.control, nullptr));
+        dataLists.Attach(std::exchange(state.dataLists, nullptr));
+        state.managerCount = 0;
+    }
+    // Released outside the lock, the data lists first, as Shutdown does.
+    dataLists.Reset();
 }
 
 IPoltControl* AcquireProcessControl() {

@@ -1,5 +1,7 @@
 // State shared by every manager of the process: the control of the latest accepted Initialize, the
-// component's data-list object and the count of initialised managers, all behind one mutex.
+// component's data-list object and the count of initialised managers, all behind one mutex. The two
+// references go when the last initialised manager shuts down or the module unloads, never in a static
+// destructor: by then the host may have unloaded the component's library.
 #pragma once
 
 #include <mutex>
@@ -14,10 +16,11 @@ struct ProcessState {
     IPoltControl* control = nullptr;
     IPoltDataLists* dataLists = nullptr;
     LONG managerCount = 0;
-    // Releases both references when the module unloads.
-    ~ProcessState();
 };
+// Lives until the process ends and is never destroyed.
 ProcessState& GetProcessState();
+// Releases both references (the module is unloading); the count starts again at 0.
+void ReleaseProcessState();
 
 // The process-wide control or data lists with a reference added for the caller; null when none.
 IPoltControl* AcquireProcessControl();

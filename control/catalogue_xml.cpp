@@ -1,6 +1,7 @@
 #include "control/catalogue_xml.h"
 
 #include <cstring>
+#include <memory>
 
 #include "foundation/xml_parser.h"
 #include "foundation/xml_tree.h"
@@ -85,10 +86,13 @@ bool ReadFile(const XmlNode* node, Catalogue* catalogue) {
 }  // namespace
 
 bool LoadCatalogueXml(const std::string& xml, Catalogue* catalogue) {
-    XmlNode* root = nullptr;
-    if (xml.size() > UINT32_MAX || XmlParse(xml.data(), static_cast<uint32_t>(xml.size()), &root) != 0 || root == nullptr) {
+    XmlNode* parsed = nullptr;
+    if (xml.size() > UINT32_MAX || XmlParse(xml.data(), static_cast<uint32_t>(xml.size()), &parsed) != 0 || parsed == nullptr) {
         return false;
     }
+    // Freed however the reading ends, an allocation failure included.
+    std::unique_ptr<XmlNode, void (*)(XmlNode*)> tree(parsed, XmlFreeNode);
+    XmlNode* root = tree.get();
     Catalogue loaded;
     bool ok = IsElement(root, "catalogue");
     for (XmlNode* child = ok ? root->firstChild : nullptr; ok && child != nullptr; child = child->nextSibling) {
@@ -100,7 +104,6 @@ bool LoadCatalogueXml(const std::string& xml, Catalogue* catalogue) {
             ok = false;
         }
     }
-    XmlFreeTree(&root);
     if (ok) *catalogue = std::move(loaded);
     return ok;
 }

@@ -1,12 +1,17 @@
 #include "control/control.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
 
 #include "control/aux_objects.h"
 #include "control/catalogue_xml.h"
 #include "control/disc.h"
 #include "control/tag.h"
+#include "platform/open_file.h"
 #include "platform/text.h"
 
 namespace standin {
@@ -312,18 +317,56 @@ STDMETHODIMP StandInTestBase::Reset() {
     return S_OK;
 }
 
+namespace {
+
+// A catalogue file is read whole: a larger one is refused rather than read until memory runs out.
+constexpr off_t kMaxCatalogueBytes = off_t{256} << 20;
+
+// The whole file, opened without blocking; what is not a regular file reads as a missing one.
+HRESULT ReadCatalogueFile(const std::string& path, std::string* text) {
+    int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    struct stat st{};
+    HRESULT hr = fstat(fd, &st) != 0 ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+                 : st.st_size > kMaxCatalogueBytes ? HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)
+                                                   : S_OK;
+    char block[65536];
+    while (SUCCEEDED(hr)) {
+        ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) hr = HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+            break;
+        }
+        if (static_cast<off_t>(text->size()) + n > kMaxCatalogueBytes) hr = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+        else text->append(block, static_cast<size_t>(n));
+    }
+    close(fd);
+    return hr;
+}
+
+HRESULT LoadCatalogue(const std::string& text) {
+    return State::Get().WithCatalogue([&](Catalogue& c) { return LoadCatalogueXml(text, &c); }) ? S_OK : E_INVALIDARG;
+}
+
+}  // namespace
+
 STDMETHODIMP StandInTestBase::LoadCatalogueFile(BSTR path) {
-    std::ifstream file(platform::ToUtf8(FromBstr(path)), std::ios::binary);
-    if (!file) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return State::Get().WithCatalogue([&](Catalogue& c) { return LoadCatalogueXml(text.str(), &c); }) ? S_OK
-                                                                                                      : E_INVALIDARG;
+    try {
+        std::string text;
+        HRESULT hr = ReadCatalogueFile(platform::ToUtf8(FromBstr(path)), &text);
+        return SUCCEEDED(hr) ? LoadCatalogue(text) : hr;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 STDMETHODIMP StandInTestBase::LoadCatalogueText(BSTR xml) {
-    std::string text = platform::ToUtf8(FromBstr(xml));
-    return State::Get().WithCatalogue([&](Catalogue& c) { return LoadCatalogueXml(text, &c); }) ? S_OK : E_INVALIDARG;
+    try {
+        return LoadCatalogue(platform::ToUtf8(FromBstr(xml)));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 STDMETHODIMP StandInTestBase::AddAlbum(BSTR id, BSTR title, BSTR artist, LONG compilation, BSTR rankText,

@@ -63,11 +63,8 @@ IDispatch* AsDispatch(T* object) {
 ManagerEvents::ManagerEvents(IConnectionPointContainer* container)
     : point_(container, _IPOLTFonolixManagerEvents::iid, &IDispatch::iid) {}
 
-void ManagerEvents::Fire(DISPID id, VARIANT* args, UINT count, StopRule rule, IDispatch** supplied, REFIID suppliedIid,
-                         IUnknown** accepted, IPoltFileInfo* info) {
-    // Invoke takes the arguments last first.
-    VARIANT reversed[8];
-    for (UINT i = 0; i < count; ++i) reversed[i] = args[count - 1 - i];
+void ManagerEvents::FireReversed(DISPID id, VARIANT* reversed, UINT count, StopRule rule, IDispatch** supplied,
+                                 REFIID suppliedIid, IUnknown** accepted, IPoltFileInfo* info) {
     DISPPARAMS params{reversed, nullptr, count, 0};
 
     const size_t slots = point_.SlotCount();
@@ -122,30 +119,30 @@ void ManagerEvents::Fire(DISPID id, VARIANT* args, UINT count, StopRule rule, ID
 
 void ManagerEvents::Fire_TrackIDStatusUpdate(LONG Status, const OLECHAR* Filename, LONG* Abort) {
     VARIANT args[] = {Long(Status), Text(Filename), LongOut(Abort)};
-    Fire(DISPID_TrackIDStatusUpdate, args, 3, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+    Fire(DISPID_TrackIDStatusUpdate, args, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
 }
 
 void ManagerEvents::Fire_AlbumIDStatusUpdate(LONG Status, const OLECHAR* Filename, LONG current_file,
                                              LONG total_files, LONG* Abort) {
     VARIANT args[] = {Long(Status), Text(Filename), Long(current_file), Long(total_files), LongOut(Abort)};
-    Fire(DISPID_AlbumIDStatusUpdate, args, 5, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+    Fire(DISPID_AlbumIDStatusUpdate, args, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
 }
 
 void ManagerEvents::Fire_TrackIDComplete(LONG match_code, IPoltFileInfo* pInfoIn, IPoltFileInfoList* pListOut) {
     VARIANT args[] = {Long(match_code), Object(AsDispatch(pInfoIn)), Object(AsDispatch(pListOut))};
-    Fire(DISPID_TrackIDComplete, args, 3, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+    Fire(DISPID_TrackIDComplete, args, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
 }
 
 void ManagerEvents::Fire_AlbumIDComplete(LONG match_code, IPoltFileInfoList* pListIn, IPoltFileInfoLists* pListsOut) {
     VARIANT args[] = {Long(match_code), Object(AsDispatch(pListIn)), Object(AsDispatch(pListsOut))};
-    Fire(DISPID_AlbumIDComplete, args, 3, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+    Fire(DISPID_AlbumIDComplete, args, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
 }
 
 void ManagerEvents::Fire_GetFingerprint(const OLECHAR* Filename, IPoltFonolixFingerprint** Fingerprint, LONG* Abort) {
     IDispatch* supplied = nullptr;
     IUnknown* accepted = nullptr;
     VARIANT args[] = {Text(Filename), ObjectOut(&supplied), LongOut(Abort)};
-    Fire(DISPID_GetFingerprint, args, 3, StopRule::ObjectSupplied, &supplied, IPoltFonolixFingerprint::iid, &accepted,
+    Fire(DISPID_GetFingerprint, args, StopRule::ObjectSupplied, &supplied, IPoltFonolixFingerprint::iid, &accepted,
          nullptr);
     if (Fingerprint) *Fingerprint = static_cast<IPoltFonolixFingerprint*>(accepted);
     else if (accepted) accepted->Release();
@@ -155,7 +152,7 @@ void ManagerEvents::Fire_GetTag(const OLECHAR* Filename, IPoltTag** Tag, LONG* A
     IDispatch* supplied = nullptr;
     IUnknown* accepted = nullptr;
     VARIANT args[] = {Text(Filename), ObjectOut(&supplied), LongOut(Abort)};
-    Fire(DISPID_GetTag, args, 3, StopRule::ObjectSupplied, &supplied, IPoltTag::iid, &accepted, nullptr);
+    Fire(DISPID_GetTag, args, StopRule::ObjectSupplied, &supplied, IPoltTag::iid, &accepted, nullptr);
     if (Tag) *Tag = static_cast<IPoltTag*>(accepted);
     else if (accepted) accepted->Release();
 }
@@ -165,7 +162,7 @@ void ManagerEvents::Fire_LibraryIDListStarted(IPoltFileInfoList* pList, LONG Fil
                                               LONG* Abort) {
     VARIANT args[] = {Object(AsDispatch(pList)), Long(FilesComplete), Long(FilesTotal), Long(FilesExact),
                       Long(FilesFuzzy), Long(FilesNoMatch), Long(FilesError), LongOut(Abort)};
-    Fire(DISPID_LibraryIDListStarted, args, 8, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+    Fire(DISPID_LibraryIDListStarted, args, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
 }
 
 void ManagerEvents::Fire_LibraryIDListComplete(IPoltFileInfoList* pList, LONG FilesComplete, LONG FilesTotal,
@@ -173,22 +170,22 @@ void ManagerEvents::Fire_LibraryIDListComplete(IPoltFileInfoList* pList, LONG Fi
                                                LONG* Abort) {
     VARIANT args[] = {Object(AsDispatch(pList)), Long(FilesComplete), Long(FilesTotal), Long(FilesExact),
                       Long(FilesFuzzy), Long(FilesNoMatch), Long(FilesError), LongOut(Abort)};
-    Fire(DISPID_LibraryIDListComplete, args, 8, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+    Fire(DISPID_LibraryIDListComplete, args, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
 }
 
 void ManagerEvents::Fire_LibraryIDComplete(LONG FilesComplete, LONG FilesTotal, LONG FilesExact, LONG FilesFuzzy,
                                            LONG FilesNoMatch, LONG FilesError) {
     VARIANT args[] = {Long(FilesComplete), Long(FilesTotal), Long(FilesExact),
                       Long(FilesFuzzy), Long(FilesNoMatch), Long(FilesError)};
-    Fire(DISPID_LibraryIDComplete, args, 6, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
+    Fire(DISPID_LibraryIDComplete, args, StopRule::Never, nullptr, IID_NULL, nullptr, nullptr);
 }
 
 void ManagerEvents::Fire_GetFingerprintInfo(const OLECHAR* Filename, IPoltFileInfo* pInfo, LONG* Abort) {
     VARIANT args[] = {Text(Filename), Object(AsDispatch(pInfo)), LongOut(Abort)};
-    Fire(DISPID_GetFingerprintInfo, args, 3, StopRule::InfoHasFingerprint, nullptr, IID_NULL, nullptr, pInfo);
+    Fire(DISPID_GetFingerprintInfo, args, StopRule::InfoHasFingerprint, nullptr, IID_NULL, nullptr, pInfo);
 }
 
 void ManagerEvents::Fire_GetTagInfo(const OLECHAR* Filename, IPoltFileInfo* pInfo, LONG* Abort) {
     VARIANT args[] = {Text(Filename), Object(AsDispatch(pInfo)), LongOut(Abort)};
-    Fire(DISPID_GetTagInfo, args, 3, StopRule::InfoHasTag, nullptr, IID_NULL, nullptr, pInfo);
+    Fire(DISPID_GetTagInfo, args, StopRule::InfoHasTag, nullptr, IID_NULL, nullptr, pInfo);
 }

@@ -3,6 +3,8 @@
 // the thread that runs the job; the request events stop at the first sink that supplied the object.
 #pragma once
 
+#include <cstddef>
+
 #include "idl/manager.h"
 #include "platform/connection_point.h"
 
@@ -43,9 +45,17 @@ public:
 
 private:
     enum class StopRule { Never, ObjectSupplied, InfoHasFingerprint, InfoHasTag };
-    // `args` in declaration order; they are handed to Invoke last first. Non-byref arguments are cleared.
-    void Fire(DISPID id, VARIANT* args, UINT count, StopRule rule, IDispatch** supplied, REFIID suppliedIid,
-              IUnknown** accepted, IPoltFileInfo* info);
+    // `args` in declaration order; they are handed to Invoke last first, in an array of the same size.
+    // Non-byref arguments are cleared.
+    template <size_t N>
+    void Fire(DISPID id, VARIANT (&args)[N], StopRule rule, IDispatch** supplied, REFIID suppliedIid,
+              IUnknown** accepted, IPoltFileInfo* info) {
+        VARIANT reversed[N];
+        for (size_t i = 0; i < N; ++i) reversed[i] = args[N - 1 - i];
+        FireReversed(id, reversed, static_cast<UINT>(N), rule, supplied, suppliedIid, accepted, info);
+    }
+    void FireReversed(DISPID id, VARIANT* reversed, UINT count, StopRule rule, IDispatch** supplied,
+                      REFIID suppliedIid, IUnknown** accepted, IPoltFileInfo* info);
 
     platform::ConnectionPoint point_;
 };

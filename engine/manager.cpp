@@ -1,13 +1,13 @@
 #include "engine/manager.h"
 
-#include <new>
-
 #include "component/control_object.h"
 #include "component/disc_ops.h"
 #include "component/file_ext.h"
+#include "component/module_lock.h"
 #include "engine/settings.h"
 #include "fingerprint/fingerprinter.h"
 #include "idl/polt_control.h"
+#include "platform/class_factory.h"
 #include "platform/threads.h"
 #include "results/fileinfolist.h"
 
@@ -28,30 +28,23 @@ CPOLTFonolixManager::~CPOLTFonolixManager() {
 }
 
 void CPOLTFonolixManager::ReleaseComponentObjects() {
-    auto drop = [](auto*& p) {
-        if (auto* q = p) {
-            p = nullptr;
-            q->Release();
-        }
-    };
-    drop(CurrentBatchList);
-    drop(CurrentFolderList);
-    drop(LibraryIDQueue);
-    IPoltFonolixSettings* settings = nullptr;
+    CurrentBatchList.Reset();
+    CurrentFolderList.Reset();
+    LibraryIDQueue.Reset();
+    // Released outside the locks: a component object's last release may call back.
+    platform::ComPtr<IPoltFonolixSettings> settings;
     {
         std::lock_guard<std::mutex> guard(settingsLock_);
         std::swap(settings, settings_);
     }
-    if (settings) settings->Release();
-    IPoltLookupLock* lock = nullptr;
-    IPoltDiscMatcher* matcher = nullptr;
+    settings.Reset();
+    platform::ComPtr<IPoltLookupLock> lock;
+    platform::ComPtr<IPoltDiscMatcher> matcher;
     {
         std::lock_guard<std::mutex> guard(componentLock_);
         std::swap(lock, lookupLock_);
         std::swap(matcher, discMatcher_);
     }
-    drop(lock);
-    drop(matcher);
 }
 
 void CPOLTFonolixManager::AcquireLookupObjects(platform::ComPtr<IPoltDiscMatcher>* matcher,
@@ -62,43 +55,11 @@ void CPOLTFonolixManager::AcquireLookupObjects(platform::ComPtr<IPoltDiscMatcher
 }
 
 HRESULT CreateManagerObject(IUnknown* outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* manager = new (std::nothrow) CPOLTFonolixManager();
-    if (!manager) return E_OUTOFMEMORY;
-    manager->AddRef();
-    HRESULT hr = manager->QueryInterface(riid, ppv);
-    manager->Release();
-    return hr;
+    return platform::CreateInstanceOf<CPOLTFonolixManager, platform::Aggregation::Refused>(ModuleLock(), outer, riid,
+                                                                                         ppv);
 }
 
-// ---- IUnknown, ISupportErrorInfo, IConnectionPointContainer ----------------------------------------
-
-STDMETHODIMP CPOLTFonolixManager::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPOLTFonolixManager::iid) ||
-        IsEqualIID(riid, IPOLTFonolixManager2::iid) || IsEqualIID(riid, IPOLTFonolixManager3::iid)) {
-        *ppv = static_cast<IPOLTFonolixManager3*>(this);
-    } else if (IsEqualIID(riid, ISupportErrorInfo::iid)) {
-        *ppv = static_cast<ISupportErrorInfo*>(this);
-    } else if (IsEqualIID(riid, IConnectionPointContainer::iid)) {
-        *ppv = static_cast<IConnectionPointContainer*>(this);
-    } else {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) CPOLTFonolixManager::AddRef() { return static_cast<ULONG>(++refs_); }
-
-STDMETHODIMP_(ULONG) CPOLTFonolixManager::Release() {
-    LONG left = --refs_;
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-}
+// ---- ISupportErrorInfo, IConnectionPointContainer ------------------------------------------------
 
 STDMETHODIMP CPOLTFonolixManager::InterfaceSupportsErrorInfo(REFIID riid) {
     return (IsEqualIID(riid, IPOLTFonolixManager::iid) || IsEqualIID(riid, IPOLTFonolixManager2::iid) ||
@@ -130,29 +91,24 @@ STDMETHODIMP CPOLTFonolixManager::CreateFingerprinter(BSTR, IPoltFonolixFingerpr
 STDMETHODIMP CPOLTFonolixManager::GetTagInternal(BSTR Filename, IPoltTag** Tag) {
     if (SysStringLen(Filename) == 0) return E_INVALIDARG;
     if (!Tag) return E_POINTER;
+    *Tag = nullptr;
     const bool media = IsWmaFile(Filename) || IsAsfFile(Filename);
-    IPoltTag* tag = nullptr;
+    platform::ComPtr<IPoltTag> tag;
     HRESULT hr = media ? CreateControlObject(CLSID_PoltMediaTag, IPoltMediaTag::iid, reinterpret_cast<void**>(&tag))
                        : CreateControlObject(CLSID_PoltTag, IPoltTag::iid, reinterpret_cast<void**>(&tag));
     if (FAILED(hr)) return hr;
     if (!tag) return E_POINTER;
     hr = tag->ReadFromFile(Filename, 0);
-    if (SUCCEEDED(hr)) {
-        *Tag = tag;
-    } else {
-        tag->Release();
-    }
+    if (SUCCEEDED(hr)) *Tag = tag.Detach();
     return hr;
 }
 
 STDMETHODIMP CPOLTFonolixManager::GetFingerprintInternal(BSTR Filename, IPoltFonolixFingerprint** Fingerprint) {
-    IPoltFonolixFingerprinter* fingerprinter = nullptr;
+    platform::ComPtr<IPoltFonolixFingerprinter> fingerprinter;
     HRESULT hr = CreateFingerprinter(nullptr, &fingerprinter);
     if (FAILED(hr)) return hr;
     if (!fingerprinter) return E_POINTER;
-    hr = fingerprinter->GetFileFingerprint(Filename, Fingerprint);
-    fingerprinter->Release();
-    return hr;
+    return fingerprinter->GetFileFingerprint(Filename, Fingerprint);
 }
 
 STDMETHODIMP CPOLTFonolixManager::GetFullDisc(IPoltDisc* pDisc, IPoltDisc** ppFullDisc) {
@@ -176,44 +132,38 @@ STDMETHODIMP CPOLTFonolixManager::GetFullDisc(IPoltDisc* pDisc, IPoltDisc** ppFu
 
 STDMETHODIMP CPOLTFonolixManager::GetSettings(IPoltFonolixSettings** ppSettings) {
     if (!ppSettings) return E_POINTER;
-    *ppSettings = AcquireSettings();
+    *ppSettings = AcquireSettings().Detach();
     return S_OK;
 }
 
 STDMETHODIMP CPOLTFonolixManager::PutSettings(IPoltFonolixSettings* pSettings) {
-    if (pSettings) pSettings->AddRef();
-    IPoltFonolixSettings* old = nullptr;
+    platform::ComPtr<IPoltFonolixSettings> settings(pSettings);
     {
         std::lock_guard<std::mutex> guard(settingsLock_);
-        old = settings_;
-        settings_ = pSettings;
+        std::swap(settings, settings_);
     }
-    if (old) old->Release();
-    return S_OK;
+    return S_OK;  // the old settings are released here, outside the lock
 }
 
-IPoltFonolixSettings* CPOLTFonolixManager::AcquireSettings() {
+platform::ComPtr<IPoltFonolixSettings> CPOLTFonolixManager::AcquireSettings() {
     std::lock_guard<std::mutex> guard(settingsLock_);
-    if (settings_) settings_->AddRef();
     return settings_;
 }
 
 LONG CPOLTFonolixManager::GetLibraryIDBatchSize() {
-    IPoltFonolixSettings* settings = AcquireSettings();
+    platform::ComPtr<IPoltFonolixSettings> settings = AcquireSettings();
     if (!settings) return kDefaultLibraryIDBatchSize;
     LONG size = kDefaultLibraryIDBatchSize;
     // A host's own settings object may answer anything: a failure means no settings, values are clamped.
     if (FAILED(settings->get_LibraryIDBatchSize(&size))) size = kDefaultLibraryIDBatchSize;
-    settings->Release();
     return ClampLibraryIDBatchSize(size);
 }
 
 int CPOLTFonolixManager::GetWorkerThreadPriority() {
-    IPoltFonolixSettings* settings = AcquireSettings();
+    platform::ComPtr<IPoltFonolixSettings> settings = AcquireSettings();
     if (!settings) return THREAD_PRIORITY_LOWEST;
     LONG priority = 0;
     if (FAILED(settings->get_ThreadPriority(&priority))) priority = 0;
-    settings->Release();
     switch (priority) {
         case FONOLIX_THREAD_PRIORITY_HIGHEST: return THREAD_PRIORITY_HIGHEST;
         case FONOLIX_THREAD_PRIORITY_ABOVE_NORMAL: return THREAD_PRIORITY_ABOVE_NORMAL;
@@ -227,7 +177,6 @@ int CPOLTFonolixManager::GetWorkerThreadPriority() {
 
 // ---- Operations of the identification jobs (not offered yet) -----------------------------------------
 
-STDMETHODIMP CPOLTFonolixManager::AlbumID(IPoltFileInfoList*, LONG, LONG*, IPoltFileInfoLists**) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryID(IPoltFileInfoList*, LONG) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryIDAdd(BSTR) { return E_NOTIMPL; }
 STDMETHODIMP CPOLTFonolixManager::LibraryIDAddFileInfo(IPoltFileInfo*) { return E_NOTIMPL; }

@@ -8,10 +8,11 @@
 #include <mutex>
 #include <vector>
 
-#include "component/module_lock.h"
 #include "engine/events.h"
 #include "idl/manager.h"
 #include "platform/comptr.h"
+#include "platform/object_base.h"
+#include "platform/typeinfo.h"
 
 struct IPoltDiscMatcher;
 struct IPoltLookupLock;
@@ -21,20 +22,23 @@ class Job;
 // The manager's worker threads, one handle field each.
 enum class WorkerKind { TrackID, AlbumID, LibraryID, Prefetch };
 
-class CPOLTFonolixManager final : public IPOLTFonolixManager3, public ISupportErrorInfo, public IConnectionPointContainer {
+// The late-bound members of IPOLTFonolixManager (dispids 1 to 7); the second and third interfaces are
+// reached through the vtable only.
+extern const DispatchTable kManagerDispatch;
+
+class CPOLTFonolixManager final : public platform::DispatchImpl<IPOLTFonolixManager3, kManagerDispatch>,
+                                  public ISupportErrorInfo,
+                                  public IConnectionPointContainer,
+                                  public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
     CPOLTFonolixManager();
 
     // IUnknown. The count is atomic: worker threads hold references of their own.
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    // IDispatch, served from the type information of IPOLTFonolixManager (dispids 1 to 7)
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override;
-    STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-    STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IPOLTFonolixManager3, IPOLTFonolixManager, IPOLTFonolixManager2,
+                                           ISupportErrorInfo, IConnectionPointContainer>(this, riid, ppv);
+    }
     // IPOLTFonolixManager
     STDMETHOD(get_Version)(BSTR* pVal) override;
     STDMETHOD(Initialize)(IPoltControl* control) override;
@@ -83,8 +87,8 @@ public:
     // The thread priority mapped from the settings' ThreadPriority; -2 without settings or for values
     // outside 1..6.
     int GetWorkerThreadPriority();
-    // Settings with a reference added (null when none).
-    IPoltFonolixSettings* AcquireSettings();
+    // The settings object (null when none).
+    platform::ComPtr<IPoltFonolixSettings> AcquireSettings();
 
     // Waits, pumping the calling thread's messages, for the TrackID and AlbumID threads and stops and
     // waits for a LibraryID run; closes and clears their handles. On one of the manager's own worker
@@ -101,8 +105,8 @@ public:
     // Counted copies of the lookup service and lookup lock of the latest Initialize (null when none).
     void AcquireLookupObjects(platform::ComPtr<IPoltDiscMatcher>* matcher, platform::ComPtr<IPoltLookupLock>* lock);
     // Component objects of the latest Initialize (no reference added; valid while the manager is).
-    IPoltDiscMatcher* DiscMatcher() const { return discMatcher_; }
-    IPoltLookupLock* LookupLock() const { return lookupLock_; }
+    IPoltDiscMatcher* DiscMatcher() const { return discMatcher_.Get(); }
+    IPoltLookupLock* LookupLock() const { return lookupLock_.Get(); }
 
     // Flags and counters of the jobs; plain 32-bit values polled across threads.
     std::atomic<LONG> PrefetchStopRequest{0};
@@ -113,13 +117,16 @@ public:
     HANDLE const FingerprintMutex;
     HANDLE const TagMutex;
     std::atomic<LONG> FilesComplete{0}, FilesTotal{0}, FilesExact{0}, FilesFuzzy{0}, FilesNoMatch{0}, FilesError{0};
-    CPoltFileInfoList* LibraryIDQueue = nullptr;
-    CPoltFileInfoList* CurrentFolderList = nullptr;
-    CPoltFileInfoList* CurrentBatchList = nullptr;
+    platform::ComPtr<CPoltFileInfoList> LibraryIDQueue;
+    platform::ComPtr<CPoltFileInfoList> CurrentFolderList;
+    platform::ComPtr<CPoltFileInfoList> CurrentBatchList;
 
 private:
     ~CPOLTFonolixManager();
     void ReleaseComponentObjects();
+    // The steps of Initialize after the version check: the component's objects, new settings and queue,
+    // the count in the process-wide state.
+    HRESULT TakeComponentObjects(IPoltControl* control);
 
     struct ThreadSlot {
         HANDLE handle = nullptr;
@@ -129,18 +136,16 @@ private:
     bool TakeThread(WorkerKind kind, ThreadSlot* taken);
 
     ManagerEvents events_;
-    std::atomic<LONG> refs_{0};
     std::mutex componentLock_;  // guards the swap of the two below against jobs copying them
-    IPoltDiscMatcher* discMatcher_ = nullptr;
-    IPoltLookupLock* lookupLock_ = nullptr;
+    platform::ComPtr<IPoltDiscMatcher> discMatcher_;
+    platform::ComPtr<IPoltLookupLock> lookupLock_;
     std::mutex settingsLock_;
-    IPoltFonolixSettings* settings_ = nullptr;
+    platform::ComPtr<IPoltFonolixSettings> settings_;
     std::mutex threadLock_;
     ThreadSlot threads_[4];
     std::vector<ThreadSlot> retired_;  // handles replaced while a wait was under way; still to close
     std::atomic<LONG> initialized_{0};
     bool counted_ = false;  // counted in the process-wide manager count
-    ModuleLockHolder moduleLock_;
 };
 
 // Class-factory entry of the object map: a new manager (no aggregation).

@@ -1,5 +1,4 @@
-// Late binding of IPOLTFonolixManager: its seven methods with dispids 1 to 7. The methods of the second
-// and third interfaces are reached through the vtable only.
+// Late binding of IPOLTFonolixManager: its seven methods with dispids 1 to 7.
 #include "engine/manager.h"
 #include "idl/polt_control.h"
 #include "platform/comptr.h"
@@ -9,13 +8,15 @@ namespace {
 
 IPOLTFonolixManager* Self(void* self) { return static_cast<IPOLTFonolixManager*>(self); }
 
-// An object argument as the interface the method takes; null stays null. E_INVALIDARG when it does
-// not answer that interface.
+// An object argument as the interface the method takes; null stays null. The table declares the
+// interface, so the dispatcher has already refused an object that does not answer it.
 template <class T>
 HRESULT As(const VARIANT& arg, T** out) {
     *out = nullptr;
     if (!arg.pdispVal) return S_OK;
-    return SUCCEEDED(arg.pdispVal->QueryInterface(T::iid, reinterpret_cast<void**>(out))) ? S_OK : E_INVALIDARG;
+    return SUCCEEDED(arg.pdispVal->QueryInterface(T::iid, reinterpret_cast<void**>(out))) && *out
+               ? S_OK
+               : DISP_E_TYPEMISMATCH;
 }
 
 HRESULT VersionThunk(void* self, VARIANT*, VARIANT* result) {
@@ -83,44 +84,22 @@ HRESULT CompareTrackToFileThunk(void* self, VARIANT* args, VARIANT* result) {
 
 const DispatchMember kManagerMembers[] = {
     {u"Version", DISPID_MANAGER_VERSION, DISPATCH_PROPERTYGET, VT_BSTR, 0, {}, VersionThunk},
-    {u"Initialize", DISPID_MANAGER_INITIALIZE, DISPATCH_METHOD, VT_EMPTY, 1, {VT_DISPATCH}, InitializeThunk},
+    {u"Initialize", DISPID_MANAGER_INITIALIZE, DISPATCH_METHOD, VT_EMPTY, 1, {VT_DISPATCH}, InitializeThunk,
+     {&IPoltControl::iid}},
     {u"Shutdown", DISPID_MANAGER_SHUTDOWN, DISPATCH_METHOD, VT_EMPTY, 0, {}, ShutdownThunk},
     {u"CreateFingerprinter", DISPID_MANAGER_CREATEFINGERPRINTER, DISPATCH_METHOD, VT_DISPATCH, 1, {VT_BSTR},
      CreateFingerprinterThunk},
     {u"LookupFile", DISPID_MANAGER_LOOKUPFILE, DISPATCH_METHOD, VT_I4, 5,
-     {VT_DISPATCH, VT_BSTR, VT_DISPATCH, VT_I4, VT_I4}, LookupFileThunk},
+     {VT_DISPATCH, VT_BSTR, VT_DISPATCH, VT_I4, VT_I4}, LookupFileThunk,
+     {&IPoltFonolixFingerprint::iid, nullptr, &IPoltTag::iid}},
     {u"ResolveLookup", DISPID_MANAGER_RESOLVELOOKUP, DISPATCH_METHOD, VT_DISPATCH, 8,
-     {VT_DISPATCH, VT_I4, VT_I4, VT_I4, VT_I4, VT_BSTR, VT_DISPATCH, VT_I4}, ResolveLookupThunk},
+     {VT_DISPATCH, VT_I4, VT_I4, VT_I4, VT_I4, VT_BSTR, VT_DISPATCH, VT_I4}, ResolveLookupThunk,
+     {&IPoltDiscs::iid, nullptr, nullptr, nullptr, nullptr, nullptr, &IPoltTag::iid}},
     {u"CompareTrackToFile", DISPID_MANAGER_COMPARETRACKTOFILE, DISPATCH_METHOD, VT_I4, 4,
-     {VT_BSTR, VT_DISPATCH, VT_DISPATCH, VT_I4}, CompareTrackToFileThunk},
+     {VT_BSTR, VT_DISPATCH, VT_DISPATCH, VT_I4}, CompareTrackToFileThunk,
+     {nullptr, &IPoltTag::iid, &IPoltDiscLegacy::iid}},
 };
-const DispatchTable kManagerTable = {u"IPOLTFonolixManager", &IPOLTFonolixManager::iid, kManagerMembers,
-                                     sizeof(kManagerMembers) / sizeof(kManagerMembers[0])};
-
 }  // namespace
 
-STDMETHODIMP CPOLTFonolixManager::GetTypeInfoCount(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 1;
-    return S_OK;
-}
-
-STDMETHODIMP CPOLTFonolixManager::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
-    if (!ppTInfo) return E_POINTER;
-    *ppTInfo = nullptr;
-    if (iTInfo != 0) return DISP_E_BADINDEX;
-    return CreateDispatchTypeInfo(&kManagerTable, ppTInfo);
-}
-
-STDMETHODIMP CPOLTFonolixManager::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID,
-                                                DISPID* rgDispId) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchGetIDsOfNames(&kManagerTable, rgszNames, cNames, rgDispId);
-}
-
-STDMETHODIMP CPOLTFonolixManager::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                                         DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                                         UINT* puArgErr) {
-    return DispatchInvoke(&kManagerTable, static_cast<IPOLTFonolixManager*>(this), dispIdMember, riid, lcid, wFlags,
-                          pDispParams, pVarResult, pExcepInfo, puArgErr);
-}
+const DispatchTable kManagerDispatch = {u"IPOLTFonolixManager", &IPOLTFonolixManager::iid, kManagerMembers,
+                                        sizeof(kManagerMembers) / sizeof(kManagerMembers[0])};

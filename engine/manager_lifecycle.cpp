@@ -5,6 +5,8 @@
 #include "engine/manager.h"
 #include "engine/settings.h"
 #include "idl/polt_control.h"
+#include "platform/bstr.h"
+#include "platform/comptr.h"
 #include "results/fileinfolist.h"
 
 HRESULT VersionAtLeast(LONG requiredMajor, LONG requiredMinor, LONG requiredBuild, LONG actualMajor, LONG actualMinor,
@@ -46,36 +48,39 @@ STDMETHODIMP CPOLTFonolixManager::Initialize(IPoltControl* control) {
     // Work still running from an earlier Initialize must not see the objects change under it.
     WaitForWorkerThreads();
 
-    BSTR version = nullptr;
-    HRESULT hr = control->get_Version(&version);
-    if (FAILED(hr)) {
-        SysFreeString(version);
-        return hr;
-    }
+    platform::BStr version;
+    HRESULT hr = control->get_Version(version.Out());
+    if (FAILED(hr)) return hr;
     LONG numbers[4];
-    ParseControlVersion(version, numbers);
-    const bool empty = SysStringLen(version) == 0;
-    SysFreeString(version);
+    ParseControlVersion(version.Get(), numbers);
     // The third number is not compared.
-    if (empty || FAILED(VersionAtLeast(2, 1, 6, numbers[0], numbers[1], numbers[3]))) return POLTFonolix_POLTControlVersion;
+    if (version.Empty() || FAILED(VersionAtLeast(2, 1, 6, numbers[0], numbers[1], numbers[3])))
+        return POLTFonolix_POLTControlVersion;
 
     // Only a control that passed the check replaces the one other managers use.
     ProcessState& state = GetProcessState();
-    IPoltControl* previous = nullptr;
+    platform::ComPtr<IPoltControl> previous;
     {
         std::lock_guard<std::mutex> guard(state.mutex);
         if (state.control != control) {
             control->AddRef();
-            previous = std::exchange(state.control, control);
+            previous.Attach(std::exchange(state.control, control));
         }
     }
-    if (previous) previous->Release();
+    previous.Reset();
 
+    hr = TakeComponentObjects(control);
+    // A manager that was initialised and failed part-way has lost what it had: it is no longer initialised.
+    initialized_.store(SUCCEEDED(hr) ? 1 : 0);
+    return hr;
+}
+
+HRESULT CPOLTFonolixManager::TakeComponentObjects(IPoltControl* control) {
     // Jobs copy these under componentLock_; a failed creation leaves none, as before.
-    IPoltDiscMatcher* matcher = nullptr;
-    hr = CreateControlAuxObject(control, POLT_OBJECT_DISC_MATCHER, IPoltDiscMatcher::iid,
-                                reinterpret_cast<void**>(&matcher));
-    IPoltLookupLock* lock = nullptr;
+    platform::ComPtr<IPoltDiscMatcher> matcher;
+    HRESULT hr = CreateControlAuxObject(control, POLT_OBJECT_DISC_MATCHER, IPoltDiscMatcher::iid,
+                                        reinterpret_cast<void**>(&matcher));
+    platform::ComPtr<IPoltLookupLock> lock;
     if (SUCCEEDED(hr) && matcher)
         CreateControlAuxObject(control, POLT_OBJECT_LOOKUP_LOCK, IPoltLookupLock::iid, reinterpret_cast<void**>(&lock));
     {
@@ -83,40 +88,46 @@ STDMETHODIMP CPOLTFonolixManager::Initialize(IPoltControl* control) {
         std::swap(matcher, discMatcher_);
         std::swap(lock, lookupLock_);
     }
-    if (matcher) matcher->Release();
-    if (lock) lock->Release();
+    matcher.Reset();
+    lock.Reset();
     if (FAILED(hr)) return hr;
     if (!discMatcher_) return POLTFonolix_POLTControlVersion;
 
-    IPoltFonolixSettings* settings = nullptr;
+    platform::ComPtr<IPoltFonolixSettings> settings;
     hr = CPoltFonolixSettings::Create(&settings);
     if (FAILED(hr)) return hr;
-    PutSettings(settings);
-    settings->Release();
+    PutSettings(settings.Get());
 
-    CPoltFileInfoList* queue = nullptr;
+    platform::ComPtr<CPoltFileInfoList> queue;
     hr = CPoltFileInfoList::Create(&queue);
     if (FAILED(hr)) return hr;
-    if (auto* old = std::exchange(LibraryIDQueue, queue)) old->Release();
+    LibraryIDQueue = std::move(queue);
 
-    {
-        std::lock_guard<std::mutex> guard(state.mutex);
-        // A manager counts once, however often it is initialised.
-        if (!counted_) {
-            if (state.managerCount <= 0) {
-                if (auto* old = std::exchange(state.dataLists, nullptr)) old->Release();
-                hr = CreateControlAuxObject(control, POLT_OBJECT_DATA_LISTS, IPoltDataLists::iid,
-                                            reinterpret_cast<void**>(&state.dataLists));
-                if (FAILED(hr)) return hr;
-                if (!state.dataLists) return POLTFonolix_POLTControlVersion;
-                state.managerCount = 0;
+    // A manager counts once, however often it is initialised. The first one fetches the data lists, outside
+    // the lock: no component call is made while the process-wide state is locked.
+    ProcessState& state = GetProcessState();
+    platform::ComPtr<IPoltDataLists> lists;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(state.mutex);
+            if (counted_) return S_OK;
+            if (state.managerCount > 0 || lists) {
+                if (state.managerCount <= 0) {
+                    IPoltDataLists* installed = lists.Detach();
+                    lists.Attach(std::exchange(state.dataLists, installed));
+                    state.managerCount = 0;
+                }
+                ++state.managerCount;
+                counted_ = true;
+                break;
             }
-            ++state.managerCount;
-            counted_ = true;
         }
+        hr = CreateControlAuxObject(control, POLT_OBJECT_DATA_LISTS, IPoltDataLists::iid,
+                                    reinterpret_cast<void**>(&lists));
+        if (FAILED(hr)) return hr;
+        if (!lists) return POLTFonolix_POLTControlVersion;
     }
-    initialized_.store(1);
-    return S_OK;
+    return S_OK;  // `lists` now holds the data lists of an earlier count, released here outside the lock
 }
 
 STDMETHODIMP CPOLTFonolixManager::Shutdown() {
@@ -125,8 +136,8 @@ STDMETHODIMP CPOLTFonolixManager::Shutdown() {
     ReleaseComponentObjects();
 
     ProcessState& state = GetProcessState();
-    IPoltControl* control = nullptr;
-    IPoltDataLists* dataLists = nullptr;
+    platform::ComPtr<IPoltControl> control;
+    platform::ComPtr<IPoltDataLists> dataLists;
     {
         std::lock_guard<std::mutex> guard(state.mutex);
         // Only a counted manager counts down, so unpaired calls cannot release what others use.
@@ -134,10 +145,9 @@ STDMETHODIMP CPOLTFonolixManager::Shutdown() {
         counted_ = false;
         if (--state.managerCount > 0) return S_OK;
         state.managerCount = 0;
-        control = std::exchange(state.control, nullptr);
-        dataLists = std::exchange(state.dataLists, nullptr);
+        control.Attach(std::exchange(state.control, nullptr));
+        dataLists.Attach(std::exchange(state.dataLists, nullptr));
     }
-    if (dataLists) dataLists->Release();
-    if (control) control->Release();
+    dataLists.Reset();
     return S_OK;
 }

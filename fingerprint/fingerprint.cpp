@@ -9,33 +9,23 @@
 #include "component/module_lock.h"
 #include "fingerprint/ansi_text.h"
 #include "fingerprint/fp_xml.h"
+#include "platform/class_factory.h"
 #include "platform/typeinfo.h"
 
 namespace {
 
 extern const DispatchTable kFingerprintTable;
 
-class CPoltFonolixFingerprint final : public platform::DispatchImpl<IPoltFonolixFingerprint, kFingerprintTable> {
+// Counted atomically although the class is single-threaded: a fingerprint travels with file infos that
+// the engine's worker threads and the host's thread hold at once.
+class CPoltFonolixFingerprint final : public platform::DispatchImpl<IPoltFonolixFingerprint, kFingerprintTable>,
+                                      public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
-    ~CPoltFonolixFingerprint() { Clear(); }
+    ~CPoltFonolixFingerprint() override { Clear(); }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IidOf<IUnknown>() || riid == IidOf<IPoltFonolixFingerprint>() || riid == IidOf<IFingerprintImpl>()) {
-            *ppv = static_cast<IPoltFonolixFingerprint*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    // Counted atomically although the class is single-threaded: a fingerprint travels with file infos
-    // that the engine's worker threads and the host's thread hold at once.
-    STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0) delete this;
-        return left;
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IPoltFonolixFingerprint, IFingerprintImpl>(this, riid, ppv);
     }
 
     STDMETHODIMP SetFPData(char* data, LONG length) override {
@@ -77,10 +67,8 @@ private:
         return *pVal ? S_OK : E_OUTOFMEMORY;
     }
 
-    std::atomic<ULONG> refs_{0};
     char* text_ = nullptr;
     FpXmlElement* document_ = nullptr;
-    ModuleLockHolder module_lock_;
 };
 
 IFingerprintImpl* Self(void* self) { return static_cast<IFingerprintImpl*>(self); }
@@ -112,10 +100,6 @@ const DispatchTable kFingerprintTable = {u"IPoltFonolixFingerprint", &IPoltFonol
 HRESULT CreateFingerprintObject(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    auto* obj = new (std::nothrow) CPoltFonolixFingerprint;
-    if (!obj) return E_OUTOFMEMORY;
-    obj->AddRef();
-    HRESULT hr = obj->QueryInterface(riid, ppv);
-    obj->Release();
-    return hr;
+    return platform::CreateInstanceOf<CPoltFonolixFingerprint, platform::Aggregation::Refused>(ModuleLock(), nullptr,
+                                                                                             riid, ppv);
 }

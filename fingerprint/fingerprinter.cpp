@@ -2,6 +2,7 @@
 // fingerprint's transport form ("TWFP" tagged text) both ways.
 #include "fingerprint/fingerprinter.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@
 #include "foundation/xml_parser.h"
 #include "foundation/xml_tree.h"
 #include "platform/bstr.h"
+#include "platform/class_factory.h"
 #include "platform/typeinfo.h"
 
 namespace {
@@ -67,24 +69,13 @@ struct MemText {
 
 extern const DispatchTable kFingerprinterTable;
 
-class CPoltFonolixFingerprinter final : public platform::DispatchImpl<IPoltFonolixFingerprinter2, kFingerprinterTable> {
+// Counted atomically: the host may pass the object between threads, as it may a fingerprint.
+class CPoltFonolixFingerprinter final : public platform::DispatchImpl<IPoltFonolixFingerprinter2, kFingerprinterTable>,
+                                        public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IidOf<IUnknown>() || riid == IidOf<IPoltFonolixFingerprinter>() ||
-            riid == IidOf<IPoltFonolixFingerprinter2>()) {
-            *ppv = static_cast<IPoltFonolixFingerprinter2*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IPoltFonolixFingerprinter2, IPoltFonolixFingerprinter>(this, riid, ppv);
     }
 
     STDMETHODIMP GetSetting(BSTR name, BSTR* pVal) override;
@@ -103,9 +94,7 @@ public:
     STDMETHODIMP FingerprintDeserialize(BSTR serialized, IPoltFonolixFingerprint** ppFingerprint) override;
 
 private:
-    ULONG refs_ = 0;
     std::unique_ptr<FingerprintSession> session_;
-    ModuleLockHolder module_lock_;
 };
 
 STDMETHODIMP CPoltFonolixFingerprinter::GetSetting(BSTR name, BSTR* pVal) {
@@ -133,9 +122,15 @@ STDMETHODIMP CPoltFonolixFingerprinter::GetSetting(BSTR name, BSTR* pVal) {
 }
 
 STDMETHODIMP CPoltFonolixFingerprinter::BeginAudioStream(LONG sample_rate, LONG sample_bits, LONG channel_count) {
-    session_.reset();
-    if (sample_rate <= 0 || sample_rate > kMaxSampleRate || sample_bits < 0 || channel_count < 0)
+    if (sample_rate <= 0 || sample_rate > kMaxSampleRate || sample_bits < 0 || channel_count < 0) {
+        session_.reset();
         return POLTFonolix_UnsupportedAudioFormat;
+    }
+    // Stream after stream of one format reuses the engine instead of building it again.
+    if (session_ && session_->Restart(static_cast<uint32_t>(sample_rate), static_cast<uint32_t>(sample_bits),
+                                      static_cast<uint32_t>(channel_count)))
+        return S_OK;
+    session_.reset();
     FpStatus status = FP_STATUS_OK;
     session_.reset(new (std::nothrow) FingerprintSession(static_cast<uint32_t>(sample_rate),
                                                          static_cast<uint32_t>(sample_bits),
@@ -360,12 +355,6 @@ const DispatchTable kFingerprinterTable = {u"IPoltFonolixFingerprinter2", &IPolt
 }  // namespace
 
 HRESULT CreateFingerprinterObject(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    auto* obj = new (std::nothrow) CPoltFonolixFingerprinter;
-    if (!obj) return E_OUTOFMEMORY;
-    obj->AddRef();
-    HRESULT hr = obj->QueryInterface(riid, ppv);
-    obj->Release();
-    return hr;
+    return platform::CreateInstanceOf<CPoltFonolixFingerprinter, platform::Aggregation::Refused>(ModuleLock(), nullptr,
+                                                                                               riid, ppv);
 }

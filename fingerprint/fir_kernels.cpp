@@ -22,6 +22,7 @@ typedef float Float4 __attribute__((vector_size(16)));
 
 // Streams of a block: stream q holds x[i x stride + q]; a window sample w[u] of output k is then
 // stream (u mod stride) at k + u / stride, so W consecutive outputs' samples are one load.
+constexpr uint32_t kSlack = 8;  // floats a last, partial vector may read past the streams
 uint32_t StreamLength(const FirTerms& f) { return kFirBlock + (f.span - 1) / f.stride + 1; }
 
 // The common strides split eight groups at a time with shuffles.
@@ -80,42 +81,49 @@ inline __attribute__((always_inline)) void Deinterleave(const FirTerms& f, const
     }
 }
 
-// Output k from the streams, in the terms' order.
-inline __attribute__((always_inline)) float FirFromStreams(const FirTerms& f, const uint32_t* da, const uint32_t* db,
-                                                           const float* d, uint32_t k) {
+// G vectors of W outputs from k on; each lane is one output with its own accumulator.
+template <typename V, uint32_t W, uint32_t G>
+inline __attribute__((always_inline)) void FirGroup(const FirTerms& f, const float* d, uint32_t k, V* acc) {
     const uint32_t n = static_cast<uint32_t>(f.c.size());
-    float acc = 0.0f;
-    for (uint32_t i = 0; i < f.pairs; ++i) acc += f.c[i] * (d[da[i] + k] + d[db[i] + k]);
-    for (uint32_t i = f.pairs; i < n; ++i) acc += f.c[i] * d[da[i] + k];
-    return acc;
+    const uint32_t* pa = f.da.data();
+    const uint32_t* pb = f.db.data();
+    for (uint32_t g = 0; g < G; ++g) acc[g] = V{};
+    for (uint32_t i = 0; i < f.pairs; ++i) {
+        const float c = f.c[i];
+        const float* sa = d + pa[i] + k;
+        const float* sb = d + pb[i] + k;
+        for (uint32_t g = 0; g < G; ++g) acc[g] += c * (POLT_LOAD(V, sa + g * W) + POLT_LOAD(V, sb + g * W));
+    }
+    for (uint32_t i = f.pairs; i < n; ++i) {
+        const float c = f.c[i];
+        const float* sa = d + pa[i] + k;
+        for (uint32_t g = 0; g < G; ++g) acc[g] += c * POLT_LOAD(V, sa + g * W);
+    }
 }
 
-// G vectors of W outputs in flight hide the add latency of each output's single accumulator.
+// G vectors in flight hide the add latency of each output's single accumulator. The last, partial
+// vector reads past the streams' end into the scratch's slack; only its real outputs are stored.
 template <typename V, uint32_t W, uint32_t G>
 inline __attribute__((always_inline)) void FirVectors(const FirTerms& f, const float* x, uint32_t K, float* out,
                                                       float* scratch) {
     Deinterleave(f, x, K, scratch);
-    const uint32_t n = static_cast<uint32_t>(f.c.size());
-    const uint32_t* pa = f.da.data();
-    const uint32_t* pb = f.db.data();
     const float* d = scratch;
     uint32_t k = 0;
+    V acc[G];
     for (; k + G * W <= K; k += G * W) {
-        V acc[G] = {};
-        for (uint32_t i = 0; i < f.pairs; ++i) {
-            const float c = f.c[i];
-            const float* sa = d + pa[i] + k;
-            const float* sb = d + pb[i] + k;
-            for (uint32_t g = 0; g < G; ++g) acc[g] += c * (POLT_LOAD(V, sa + g * W) + POLT_LOAD(V, sb + g * W));
-        }
-        for (uint32_t i = f.pairs; i < n; ++i) {
-            const float c = f.c[i];
-            const float* sa = d + pa[i] + k;
-            for (uint32_t g = 0; g < G; ++g) acc[g] += c * POLT_LOAD(V, sa + g * W);
-        }
+        FirGroup<V, W, G>(f, d, k, acc);
         for (uint32_t g = 0; g < G; ++g) POLT_STORE(out + k + g * W, acc[g]);
     }
-    for (; k < K; ++k) out[k] = FirFromStreams(f, pa, pb, d, k);
+    for (; k < K; k += W) {
+        FirGroup<V, W, 1>(f, d, k, acc);
+        if (k + W <= K) {
+            POLT_STORE(out + k, acc[0]);
+        } else {
+            float lanes[W];
+            POLT_STORE(lanes, acc[0]);
+            std::memcpy(out + k, lanes, (K - k) * sizeof(float));
+        }
+    }
 }
 
 void DotFourPortable(const float* const taps[4], const float* const windows[4], uint32_t n, float out[4]) {
@@ -255,7 +263,7 @@ float FirOne(const FirTerms& f, const float* w) {
     return acc;
 }
 
-uint32_t FirScratchSize(const FirTerms& f) { return f.stride * StreamLength(f); }
+uint32_t FirScratchSize(const FirTerms& f) { return f.stride * StreamLength(f) + kSlack; }
 
 void FirBlock(SimdPath path, const FirTerms& f, const float* x, uint32_t K, float* out, float* scratch) {
     if (K == 0) return;

@@ -33,6 +33,7 @@ std::string Format(const char* fmt, double v) {
 
 std::string FormatSignedValues(const void* data, uint32_t count, uint32_t bits) {
     std::string out;
+    out.reserve(static_cast<size_t>(count) * 7);  // "-32768 " and shorter: one allocation
     const auto* p = static_cast<const uint8_t*>(data);
     for (uint32_t i = 0; i < count; ++i) {
         long v = 0;
@@ -142,6 +143,16 @@ void FingerprintSession::Reset() {
     if (engine_) FpEngineReset(engine_);
     document_.clear();
     has_document_ = false;
+}
+
+bool FingerprintSession::Restart(uint32_t sample_rate, uint32_t sample_bits, uint32_t channels) {
+    if (!engine_ || sample_rate != sample_rate_ || sample_bits != sample_size_ || channels != channels_) return false;
+    Reset();
+    creation_time_ = GetTickCount();
+    compute_time_ = 0;
+    total_time_ = 0;
+    frames_fed_ = 0;
+    return true;
 }
 
 FpStatus FingerprintSession::FindSignalStart(const void* data, uint32_t length, uint32_t* silent_bytes) {
@@ -255,6 +266,7 @@ FpStatus FingerprintSession::BuildDocument(const void* output, uint32_t size, ui
         r = FpXmlAddChildInt(sv, r, "LOG2_FRAME_SAMPLES", static_cast<int32_t>(c->log2_frame_samples), nullptr);
         r = FpXmlAddChildInt(sv, r, "HALF_DCT_MODE", c->half_dct_mode, nullptr);
         std::string bands;
+        bands.reserve(c->band_list.size() * 8);
         for (size_t i = 0; i < c->band_list.size(); ++i) {
             if (i) bands += ' ';
             bands += Format("%g", c->band_list[i]);

@@ -28,6 +28,9 @@ public:
     // The document text (owned by the session, cached) and its length without the NUL.
     FpStatus GetDocument(const char** text, uint32_t* length);
     void Reset();
+    // Starts over as a new session of this format would (false, leaving it as it was, for another
+    // format or an engine that failed), keeping the engine and its buffers.
+    bool Restart(uint32_t sample_rate, uint32_t sample_bits, uint32_t channels);
     FpStatus FindSignalStart(const void* data, uint32_t length, uint32_t* silent_bytes);
     uint32_t GetDurationMs() const;
     uint32_t GetComputeTimeMs() const { return compute_time_; }

@@ -7,26 +7,27 @@
 #include <new>
 #include <vector>
 
+#include "fingerprint/fp_xml_pool.h"
+
 namespace {
 
-char* Dup(const char* s, size_t n) {
-    char* d = static_cast<char*>(std::malloc(n + 1));
-    if (!d) return nullptr;
-    if (n) std::memcpy(d, s, n);
-    d[n] = '\0';
-    return d;
-}
+char* Dup(const char* s, size_t n) { return FpXmlPoolDup(s, n); }
 
 bool NameIs(const char* name, const char* s, size_t n) { return std::strlen(name) == n && std::memcmp(name, s, n) == 0; }
 
 void FreeAttrs(FpXmlAttr* a) {
     while (a) {
         FpXmlAttr* next = a->next;
-        std::free(a->name);
-        std::free(a->value);
-        std::free(a);
+        FpXmlPoolFree(a->name);
+        FpXmlPoolFree(a->value);
+        FpXmlPoolFree(a);
         a = next;
     }
+}
+
+FpXmlAttr* FindTail(FpXmlAttr* a) {
+    while (a && a->next) a = a->next;
+    return a;
 }
 
 // Next step of a "/"-separated path: [*start, *start + *len); false at the end.
@@ -45,8 +46,9 @@ bool NextStep(const char*& p, const char** start, size_t* len) {
 
 FpXmlElement* FpXmlCreateElement(const char* name, size_t name_len, const char* value, size_t value_len) {
     if (!name || name_len == 0) return nullptr;
-    auto* e = static_cast<FpXmlElement*>(std::calloc(1, sizeof(FpXmlElement)));
+    auto* e = static_cast<FpXmlElement*>(FpXmlPoolAlloc(sizeof(FpXmlElement)));
     if (!e) return nullptr;
+    *e = FpXmlElement{};
     e->name = Dup(name, name_len);
     if (!e->name || (value && value_len && !(e->value = Dup(value, value_len)))) {
         FpXmlFreeTree(e);
@@ -61,32 +63,52 @@ FpXmlElement* FpXmlCreateElementStr(const char* name, const char* value) {
 
 namespace {
 void FreeOne(FpXmlElement* e) {
-    std::free(e->children);
+    FpXmlPoolFree(e->children);
     FreeAttrs(e->attributes);
-    std::free(e->name);
-    std::free(e->value);
-    std::free(e);
+    FpXmlPoolFree(e->name);
+    FpXmlPoolFree(e->value);
+    FpXmlPoolFree(e);
 }
+
+// Elements waiting to be freed: a document's fit in place, deep or wide parsed trees spill to the heap.
+struct PendingElements {
+    FpXmlElement* inline_[128];
+    std::vector<FpXmlElement*> spill;
+    size_t size = 0;
+
+    void Push(FpXmlElement* e) {  // may throw std::bad_alloc
+        if (size < 128) {
+            inline_[size++] = e;
+        } else {
+            spill.push_back(e);
+            ++size;
+        }
+    }
+    FpXmlElement* Pop() {
+        --size;
+        if (size < 128) return inline_[size];
+        FpXmlElement* e = spill.back();
+        spill.pop_back();
+        return e;
+    }
+};
 }  // namespace
 
 // Iterative, so that a deeply nested parsed text cannot exhaust the stack.
 void FpXmlFreeTree(FpXmlElement* e) {
     if (!e) return;
-    std::vector<FpXmlElement*> pending;
-    try {
-        pending.push_back(e);
-        while (!pending.empty()) {
-            FpXmlElement* at = pending.back();
-            pending.pop_back();
-            for (uint32_t i = 0; i < at->child_count; ++i) pending.push_back(at->children[i]);
-            at->child_count = 0;
-            FreeOne(at);
+    PendingElements pending;
+    pending.Push(e);
+    while (pending.size) {
+        FpXmlElement* at = pending.Pop();
+        uint32_t i = 0;
+        try {
+            for (; i < at->child_count; ++i) pending.Push(at->children[i]);
+        } catch (const std::bad_alloc&) {
+            for (; i < at->child_count; ++i) FpXmlFreeTree(at->children[i]);  // out of memory: recursion for the rest
         }
-    } catch (const std::bad_alloc&) {
-        for (FpXmlElement* at : pending) {  // out of memory: fall back to recursion for what is left
-            for (uint32_t i = 0; i < at->child_count; ++i) FpXmlFreeTree(at->children[i]);
-            FreeOne(at);
-        }
+        at->child_count = 0;
+        FreeOne(at);
     }
 }
 
@@ -101,7 +123,8 @@ int32_t FpXmlAppendChild(FpXmlElement* parent, FpXmlElement* child) {
     if (parent->child_count == parent->child_capacity) {
         uint32_t cap = parent->child_capacity == 0 ? 4 : parent->child_capacity * 5 / 4;
         if (cap <= parent->child_capacity) cap = parent->child_capacity + 2;
-        auto* grown = static_cast<FpXmlElement**>(std::realloc(parent->children, cap * sizeof(FpXmlElement*)));
+        auto* grown = static_cast<FpXmlElement**>(FpXmlPoolGrow(
+            parent->children, parent->child_count * sizeof(FpXmlElement*), cap * sizeof(FpXmlElement*)));
         if (!grown) return FPXML_NO_MEMORY;
         for (uint32_t i = parent->child_capacity; i < cap; ++i) grown[i] = nullptr;
         parent->children = grown;
@@ -147,7 +170,7 @@ int32_t FpXmlSetValueN(FpXmlElement* e, const char* text, size_t len) {
     if (!e) return FPXML_BAD_ARGUMENT;
     char* copy = nullptr;
     if (text && len && !(copy = Dup(text, len))) return FPXML_NO_MEMORY;
-    std::free(e->value);
+    FpXmlPoolFree(e->value);
     e->value = copy;
     return FPXML_OK;
 }
@@ -155,13 +178,9 @@ int32_t FpXmlSetValueN(FpXmlElement* e, const char* text, size_t len) {
 int32_t FpXmlSetValueStr(FpXmlElement* e, const char* text) { return FpXmlSetValueN(e, text, text ? std::strlen(text) : 0); }
 
 int32_t FpXmlTakeValue(FpXmlElement* e, char* heap_text) {
-    if (!e) {
-        std::free(heap_text);
-        return FPXML_BAD_ARGUMENT;
-    }
-    std::free(e->value);
-    e->value = heap_text;
-    return FPXML_OK;
+    int32_t r = e ? FpXmlSetValueStr(e, heap_text) : FPXML_BAD_ARGUMENT;
+    std::free(heap_text);
+    return r;
 }
 
 uint32_t FpXmlAttrCount(const FpXmlElement* e) {
@@ -201,6 +220,7 @@ int32_t FpXmlRemoveAttrN(FpXmlElement* e, const char* name, size_t len) {
         if (!NameIs((*link)->name, name, len)) continue;
         FpXmlAttr* gone = *link;
         *link = gone->next;
+        if (e->last_attribute == gone) e->last_attribute = FindTail(e->attributes);
         gone->next = nullptr;
         FreeAttrs(gone);
         return FPXML_OK;
@@ -208,42 +228,45 @@ int32_t FpXmlRemoveAttrN(FpXmlElement* e, const char* name, size_t len) {
     return FPXML_OK;
 }
 
-int32_t FpXmlSetAttributeTake(FpXmlElement* e, const char* name, char* heap_value) {
-    if (!e || !name || !*name) {
-        std::free(heap_value);
-        return FPXML_BAD_ARGUMENT;
-    }
-    size_t len = std::strlen(name);
-    FpXmlRemoveAttrN(e, name, len);
-    if (!heap_value) return FPXML_OK;
-    auto* a = static_cast<FpXmlAttr*>(std::calloc(1, sizeof(FpXmlAttr)));
+int32_t FpXmlAppendAttributeOwned(FpXmlElement* e, const char* name, size_t len, char* value) {
+    auto* a = static_cast<FpXmlAttr*>(FpXmlPoolAlloc(sizeof(FpXmlAttr)));
     char* n = Dup(name, len);
     if (!a || !n) {
-        std::free(a);
-        std::free(n);
+        FpXmlPoolFree(a);
+        FpXmlPoolFree(n);
+        FpXmlPoolFree(value);
+        return FPXML_NO_MEMORY;
+    }
+    *a = FpXmlAttr{n, value, nullptr};
+    if (e->last_attribute)
+        e->last_attribute->next = a;
+    else
+        e->attributes = a;
+    e->last_attribute = a;
+    return FPXML_OK;
+}
+
+int32_t FpXmlSetAttributeTake(FpXmlElement* e, const char* name, char* heap_value) {
+    char* value = nullptr;
+    if (e && name && *name && heap_value && !(value = Dup(heap_value, std::strlen(heap_value)))) {
         std::free(heap_value);
         return FPXML_NO_MEMORY;
     }
-    a->name = n;
-    a->value = heap_value;
-    FpXmlAttr** link = &e->attributes;
-    while (*link) link = &(*link)->next;
-    *link = a;
-    return FPXML_OK;
+    std::free(heap_value);
+    if (!e || !name || !*name) return FPXML_BAD_ARGUMENT;
+    size_t len = std::strlen(name);
+    FpXmlRemoveAttrN(e, name, len);
+    if (!value) return FPXML_OK;
+    return FpXmlAppendAttributeOwned(e, name, len, value);
 }
 
 int32_t FpXmlSetAttribute(FpXmlElement* e, const char* name, size_t name_len, const char* value, size_t value_len) {
     if (!e || !name || name_len == 0) return FPXML_BAD_ARGUMENT;
-    char* n = Dup(name, name_len);
-    if (!n) return FPXML_NO_MEMORY;
     char* v = nullptr;
-    if (value && !(v = Dup(value, value_len))) {
-        std::free(n);
-        return FPXML_NO_MEMORY;
-    }
-    int32_t r = FpXmlSetAttributeTake(e, n, v);
-    std::free(n);
-    return r;
+    if (value && !(v = Dup(value, value_len))) return FPXML_NO_MEMORY;
+    FpXmlRemoveAttrN(e, name, name_len);
+    if (!v) return FPXML_OK;
+    return FpXmlAppendAttributeOwned(e, name, name_len, v);
 }
 
 int32_t FpXmlSetAttributeStr(FpXmlElement* e, const char* name, const char* value) {

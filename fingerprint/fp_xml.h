@@ -1,7 +1,8 @@
 // The fingerprint code's own small XML library: the FINGERPRINT document is written with it, a
 // fingerprint object reads its properties with it and a session reads its configuration with it.
 // It differs from the foundation's XML library in what it accepts and escapes; those differences
-// are part of the FINGERPRINT format. Heap allocation (not the foundation memory layer).
+// are part of the FINGERPRINT format. Nodes and texts are pooled heap blocks (fingerprint/fp_xml_pool.h),
+// not the foundation memory layer; appending a child or an attribute takes constant time.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,7 @@ struct FpXmlElement {
     char* name;   // never empty
     char* value;  // NULL when none
     FpXmlAttr* attributes;
+    FpXmlAttr* last_attribute;  // the list's tail, for appending
     uint32_t child_count;
     uint32_t child_capacity;
     FpXmlElement** children;
@@ -60,7 +62,9 @@ int32_t FpXmlRemoveAttrN(FpXmlElement* element, const char* name, size_t len);
 int32_t FpXmlSetAttribute(FpXmlElement* element, const char* name, size_t name_len, const char* value,
                           size_t value_len);
 int32_t FpXmlSetAttributeStr(FpXmlElement* element, const char* name, const char* value);
-int32_t FpXmlSetAttributeTake(FpXmlElement* element, const char* name, char* heap_value);
+int32_t FpXmlSetAttributeTake(FpXmlElement* element, const char* name, char* heap_value);  // malloc'd, taken
+// Appends without looking for one of the same name; takes `pooled_value` (from FpXmlPoolDup) in any case.
+int32_t FpXmlAppendAttributeOwned(FpXmlElement* element, const char* name, size_t name_len, char* pooled_value);
 
 // ---- building with a running result: each does nothing and returns `result` when it is non-zero ----
 int32_t FpXmlAddAttribute(FpXmlElement* element, int32_t result, const char* name, const char* value);

@@ -1,9 +1,12 @@
 // Event-driven parser of the fingerprint XML library and the tree builder over it.
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fingerprint/fp_xml.h"
+#include "fingerprint/fp_xml_pool.h"
 #include "foundation/runtime.h"
 
 namespace {
@@ -110,6 +113,28 @@ struct Parser {
     }
 };
 
+// A stack that holds a usual document's depth in place and spills deeper ones to the heap.
+template <typename T>
+struct SmallStack {
+    T inline_[32];
+    std::vector<T> spill;
+    size_t size = 0;
+
+    void Push(const T& v) {  // may throw std::bad_alloc
+        if (size < 32)
+            inline_[size] = v;
+        else
+            spill.push_back(v);
+        ++size;
+    }
+    void Pop() {
+        --size;
+        if (size >= 32) spill.pop_back();
+    }
+    T& Back() { return size <= 32 ? inline_[size - 1] : spill.back(); }
+    bool Empty() const { return size == 0; }
+};
+
 #define FPXML_TRY(expr)                   \
     do {                                  \
         int32_t r_ = (expr);              \
@@ -122,7 +147,7 @@ int32_t FpXmlParseWithHandler(const char* text, size_t length, FpXmlHandler hand
     if (!text || !handler) return FPXML_BAD_ARGUMENT;
     Parser ps{text, text + length};
     FPXML_TRY(ps.Prolog());
-    std::vector<Token> open;  // names of the elements entered and not yet closed
+    SmallStack<Token> open;  // names of the elements entered and not yet closed
     Token t;
     FPXML_TRY(ps.TagToken(&t));
     if (t.kind != T_LT) return FPXML_SYNTAX;
@@ -133,7 +158,7 @@ int32_t FpXmlParseWithHandler(const char* text, size_t length, FpXmlHandler hand
         if (name.kind != T_NAME) return FPXML_SYNTAX;
         FPXML_TRY(handler(context, FPXML_EVENT_START, name.start, name.len, nullptr, 0));
         try {
-            open.push_back(name);
+            open.Push(name);
         } catch (const std::bad_alloc&) {
             return FPXML_NO_MEMORY;
         }
@@ -155,8 +180,8 @@ int32_t FpXmlParseWithHandler(const char* text, size_t length, FpXmlHandler hand
         }
         if (empty_element) {
             FPXML_TRY(handler(context, FPXML_EVENT_END, name.start, name.len, nullptr, 0));
-            open.pop_back();
-            if (open.empty()) return FPXML_OK;
+            open.Pop();
+            if (open.Empty()) return FPXML_OK;
         }
         // Content until a child starts or this element ends.
         bool child = false;
@@ -169,15 +194,15 @@ int32_t FpXmlParseWithHandler(const char* text, size_t length, FpXmlHandler hand
             } else if (t.kind == T_LT_SLASH) {
                 Token end_name, gt;
                 FPXML_TRY(ps.TagToken(&end_name));
-                const Token& current = open.back();
+                const Token& current = open.Back();
                 if (end_name.kind != T_NAME || end_name.len != current.len ||
                     std::memcmp(end_name.start, current.start, current.len) != 0)
                     return FPXML_SYNTAX;
                 FPXML_TRY(ps.TagToken(&gt));
                 if (gt.kind != T_GT) return FPXML_SYNTAX;
                 FPXML_TRY(handler(context, FPXML_EVENT_END, end_name.start, end_name.len, nullptr, 0));
-                open.pop_back();
-                if (open.empty()) return FPXML_OK;
+                open.Pop();
+                if (open.Empty()) return FPXML_OK;
             } else {
                 return FPXML_SYNTAX;
             }
@@ -209,8 +234,68 @@ void PutUtf8(std::string& out, uint32_t v) {
 
 struct BuildState {
     FpXmlElement* root = nullptr;
-    std::vector<FpXmlElement*> stack;
+    SmallStack<FpXmlElement*> stack;
+    FpXmlElement* appended = nullptr;  // took attributes without a look for repeats
+    uint32_t appended_count = 0;
 };
+
+// A decoded copy in the pool: the text itself when it holds no reference.
+char* PooledText(const char* text, size_t len) {
+    if (!std::memchr(text, '&', len)) return FpXmlPoolDup(text, len);
+    std::string v = FpXmlUnescape(text, len);
+    return FpXmlPoolDup(v.data(), v.size());
+}
+
+// Each name keeps its last value, at the place of its last occurrence, as if every attribute had
+// replaced an earlier one of its name; done once per start tag so that many attributes stay linear.
+void DropRepeatedAttributes(FpXmlElement* e, uint32_t count) {
+    if (count < 2) return;
+    auto same = [](const FpXmlAttr* a, const FpXmlAttr* b) { return std::strcmp(a->name, b->name) == 0; };
+    FpXmlAttr* dropped = nullptr;  // freed only after the look-ups, whose keys may be their names
+    auto keep = [&](auto later_has) {
+        FpXmlAttr** link = &e->attributes;
+        e->last_attribute = nullptr;
+        while (FpXmlAttr* a = *link) {
+            if (later_has(a)) {
+                *link = a->next;
+                a->next = dropped;
+                dropped = a;
+            } else {
+                e->last_attribute = a;
+                link = &a->next;
+            }
+        }
+    };
+    auto free_dropped = [&] {
+        while (FpXmlAttr* a = dropped) {
+            dropped = a->next;
+            FpXmlPoolFree(a->name);
+            FpXmlPoolFree(a->value);
+            FpXmlPoolFree(a);
+        }
+    };
+    if (count <= 16) {
+        keep([&](const FpXmlAttr* a) {
+            for (const FpXmlAttr* b = a->next; b; b = b->next)
+                if (same(a, b)) return true;
+            return false;
+        });
+        free_dropped();
+        return;
+    }
+    std::unordered_map<std::string_view, const FpXmlAttr*> last;  // may throw std::bad_alloc
+    last.reserve(count);
+    for (const FpXmlAttr* a = e->attributes; a; a = a->next) last[a->name] = a;
+    keep([&](const FpXmlAttr* a) { return last.find(a->name)->second != a; });
+    free_dropped();
+}
+
+void FinishAttributes(BuildState* st) {
+    if (!st->appended) return;
+    DropRepeatedAttributes(st->appended, st->appended_count);
+    st->appended = nullptr;
+    st->appended_count = 0;
+}
 
 }  // namespace
 
@@ -263,33 +348,49 @@ int32_t FpXmlBuildHandler(void* context, FpXmlEvent event, const char* name, siz
                           size_t text_len) {
     auto* st = static_cast<BuildState*>(context);
     try {
+        if (event != FPXML_EVENT_ATTRIBUTE) FinishAttributes(st);
         switch (event) {
             case FPXML_EVENT_START: {
                 FpXmlElement* e = FpXmlCreateElement(name, name_len, nullptr, 0);
                 if (!e) return FPXML_NO_MEMORY;
-                if (st->stack.empty()) {
+                if (st->stack.Empty()) {
                     if (st->root) {
                         FpXmlFreeTree(e);
                         return FPXML_SYNTAX;
                     }
                     st->root = e;
-                } else if (int32_t r = FpXmlAppendChild(st->stack.back(), e)) {
+                } else if (int32_t r = FpXmlAppendChild(st->stack.Back(), e)) {
                     FpXmlFreeTree(e);
                     return r;
                 }
-                st->stack.push_back(e);
+                st->stack.Push(e);
                 return FPXML_OK;
             }
             case FPXML_EVENT_ATTRIBUTE: {
-                std::string v = FpXmlUnescape(text, text_len);
-                return FpXmlSetAttribute(st->stack.back(), name, name_len, v.c_str(), v.size());
+                if (name_len == 0) return FPXML_BAD_ARGUMENT;
+                char* v = PooledText(text, text_len);
+                if (!v) return FPXML_NO_MEMORY;
+                FpXmlElement* e = st->stack.Back();
+                if (int32_t r = FpXmlAppendAttributeOwned(e, name, name_len, v)) return r;
+                st->appended = e;
+                ++st->appended_count;
+                return FPXML_OK;
             }
             case FPXML_EVENT_TEXT: {
-                std::string v = FpXmlUnescape(text, text_len);
-                return FpXmlSetValueN(st->stack.back(), v.c_str(), v.size());
+                char* v = PooledText(text, text_len);
+                if (!v) return FPXML_NO_MEMORY;
+                FpXmlElement* e = st->stack.Back();
+                // An empty text leaves no value, as setting one does.
+                if (!*v) {
+                    FpXmlPoolFree(v);
+                    v = nullptr;
+                }
+                FpXmlPoolFree(e->value);
+                e->value = v;
+                return FPXML_OK;
             }
             case FPXML_EVENT_END:
-                st->stack.pop_back();
+                st->stack.Pop();
                 return FPXML_OK;
         }
     } catch (const std::bad_alloc&) {

@@ -5,9 +5,10 @@
 
 #include "fingerprint/fp_xml.h"
 
-std::string FpXmlEscape(const char* text, FpXmlEscapeMode mode) {
-    std::string out;
-    if (!text) return out;
+namespace {
+
+void EscapeInto(std::string& out, const char* text, FpXmlEscapeMode mode) {
+    if (!text) return;
     for (const char* p = text; *p; ++p) {
         char c = *p;
         const char* rep = nullptr;
@@ -29,6 +30,13 @@ std::string FpXmlEscape(const char* text, FpXmlEscapeMode mode) {
         else
             out += c;
     }
+}
+
+}  // namespace
+
+std::string FpXmlEscape(const char* text, FpXmlEscapeMode mode) {
+    std::string out;
+    EscapeInto(out, text, mode);
     return out;
 }
 
@@ -43,17 +51,17 @@ void Write(std::string& out, const FpXmlElement* e, uint32_t depth, bool indent,
         out += ' ';
         out += a->name;
         out += "=\"";
-        out += FpXmlEscape(a->value, FPXML_ESCAPE_ATTRIBUTE);
+        EscapeInto(out, a->value, FPXML_ESCAPE_ATTRIBUTE);
         out += '"';
     }
     out += '>';
     if (e->child_count == 0) {
-        if (e->value) out += FpXmlEscape(e->value, FPXML_ESCAPE_TEXT);
+        if (e->value) EscapeInto(out, e->value, FPXML_ESCAPE_TEXT);
     } else {
         out += nl;
         if (e->value) {
             if (indent) out.append(2 * (depth + 1), ' ');
-            out += FpXmlEscape(e->value, FPXML_ESCAPE_TEXT);
+            EscapeInto(out, e->value, FPXML_ESCAPE_TEXT);
             out += nl;
         }
         for (uint32_t i = 0; i < e->child_count; ++i) Write(out, e->children[i], depth + 1, indent, breaks);
@@ -70,7 +78,9 @@ void Write(std::string& out, const FpXmlElement* e, uint32_t depth, bool indent,
 char* FpXmlToString(const FpXmlElement* root, bool declaration, bool indentation, bool line_breaks) {
     if (!root) return nullptr;
     try {
-        std::string out;
+        // Written into the thread's own buffer, which keeps its room from document to document.
+        thread_local std::string out;
+        out.clear();
         if (declaration) {
             out += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
             if (line_breaks) out += '\n';
@@ -79,6 +89,7 @@ char* FpXmlToString(const FpXmlElement* root, bool declaration, bool indentation
         char* text = static_cast<char*>(std::malloc(out.size() + 1));
         if (!text) return nullptr;
         std::memcpy(text, out.c_str(), out.size() + 1);
+        if (out.capacity() > (1u << 20)) std::string().swap(out);  // a huge document does not stay
         return text;
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -155,9 +155,8 @@ FrameAnalyzer* FrameAnalyzerCreate(const FpConfig* config) {
         }
         a->hist_bins = config->hist_bins;
         if (a->hist_bins) {
-            a->histogram.assign(a->hist_bins, 0);
+            a->histogram.assign(4 * static_cast<size_t>(a->hist_bins), 0);
             a->cdf.assign(a->hist_bins, 0.0f);
-            a->sample_bins.assign(a->frame_size, 0);
         }
         a->vector.assign(static_cast<size_t>(a->bands) * 2, 0);
         a->record_energy.assign(a->bands, 0.0f);
@@ -184,47 +183,82 @@ void FrameAnalyzerReset(FrameAnalyzer* a) {
     a->vector_ready = false;
 }
 
-void FrameAnalyzerEqualise(FrameAnalyzer* a, const float* first, uint32_t first_len, const float* second,
-                           uint32_t second_len, float* out) {
-    const uint32_t size = a->frame_size;
-    if (first_len > size) first_len = size;
-    if (second_len > size - first_len) second_len = size - first_len;
-    const uint32_t n = first_len + second_len;
-    const float* piece[2] = {first, second};
-    const uint32_t piece_len[2] = {first_len, second_len};
-    if (a->hist_bins == 0) {
-        std::memcpy(out, first, first_len * sizeof(float));
-        std::memcpy(out + first_len, second, second_len * sizeof(float));
-        std::fill(out + n, out + size, 0.0f);
-        return;
-    }
-    const uint32_t bins = a->hist_bins;
-    uint32_t* count = a->histogram.data();
-    float* cdf = a->cdf.data();
-    std::fill(count, count + bins, 0u);
-    float mn = 1e6f, mx = -1e6f;
-    for (int p = 0; p < 2; ++p)
-        for (uint32_t i = 0; i < piece_len[p]; ++i) {
-            float x = piece[p][i];
-            mn = std::min(mn, x);
-            mx = std::max(mx, x);
+namespace {
+
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int32_t Int8 __attribute__((vector_size(32)));
+
+#define POLT_EQ_LOAD(p) ({ Float8 v_; std::memcpy(&v_, (p), sizeof v_); v_; })
+
+// Lane-wise mask ? yes : no; a macro, since a function would pass the wide vectors by value.
+#define POLT_EQ_SELECT(mask, yes, no)                                                    \
+    reinterpret_cast<Float8>((reinterpret_cast<Int8>(yes) & (mask)) | (reinterpret_cast<Int8>(no) & ~(mask)))
+
+// The same extremes as a sample-by-sample std::min and std::max (up to the sign of a zero, which
+// changes no bin).
+inline __attribute__((always_inline)) void MinMax(const float* x, uint32_t n, float& mn, float& mx) {
+    uint32_t i = 0;
+    if (n >= 8) {
+        Float8 lo = POLT_EQ_LOAD(x), hi = lo;
+        for (i = 8; i + 8 <= n; i += 8) {
+            Float8 v = POLT_EQ_LOAD(x + i);
+            lo = POLT_EQ_SELECT(v < lo, v, lo);
+            hi = POLT_EQ_SELECT(hi < v, v, hi);
         }
-    uint32_t* sample_bins = a->sample_bins.data();
+        for (int l = 0; l < 8; ++l) {
+            mn = std::min(mn, lo[l]);
+            mx = std::max(mx, hi[l]);
+        }
+    }
+    for (; i < n; ++i) {
+        mn = std::min(mn, x[i]);
+        mx = std::max(mx, x[i]);
+    }
+}
+
+// Each sample's bin, as trunc(min((x - mn) x scale, top)) for a positive value and 0 otherwise.
+inline __attribute__((always_inline)) void Bins(const float* x, uint32_t n, float mn, float scale, float top,
+                                                uint32_t* bins) {
+    uint32_t i = 0;
+    if (top < 16777216.0f) {  // every bin is exact in a float and an int32
+        const Float8 vmn = mn - Float8{}, vscale = scale - Float8{}, vtop = top - Float8{}, zero = {};
+        for (; i + 8 <= n; i += 8) {
+            Float8 v = (POLT_EQ_LOAD(x + i) - vmn) * vscale;
+            Float8 capped = POLT_EQ_SELECT(vtop < v, vtop, v);
+            Int8 b = __builtin_convertvector(POLT_EQ_SELECT(v > zero, capped, zero), Int8);
+            std::memcpy(bins + i, &b, sizeof b);
+        }
+    }
+    for (; i < n; ++i) {
+        float v = (x[i] - mn) * scale;
+        bins[i] = v > 0 ? static_cast<uint32_t>(std::min(v, top)) : 0;
+    }
+}
+
+inline __attribute__((always_inline)) void Equalise(FrameAnalyzer* a, const float* const piece[2],
+                                                    const uint32_t piece_len[2], float* out) {
+    const uint32_t size = a->frame_size, n = piece_len[0] + piece_len[1];
+    const uint32_t bins = a->hist_bins;
+    uint32_t* count = a->histogram.data();  // four interleaved counts per bin, summed at the end
+    float* cdf = a->cdf.data();
+    std::fill(count, count + 4 * static_cast<size_t>(bins), 0u);
+    float mn = 1e6f, mx = -1e6f;
+    for (int p = 0; p < 2; ++p) MinMax(piece[p], piece_len[p], mn, mx);
+    // Each sample's bin waits in the output's own room (its bits) until the bins are mapped.
+    static_assert(sizeof(float) == sizeof(uint32_t));
+    auto* sample_bins = reinterpret_cast<uint32_t*>(out);
     if (mx != mn) {
         const float scale = static_cast<float>(bins - 1) / (mx - mn), top = static_cast<float>(bins - 1);
-        uint32_t* dst = sample_bins;
-        for (int p = 0; p < 2; ++p) {
-            const float* x = piece[p];
-            for (uint32_t i = 0; i < piece_len[p]; ++i) {
-                float v = (x[i] - mn) * scale;
-                dst[i] = v > 0 ? static_cast<uint32_t>(std::min(v, top)) : 0;
-            }
-            dst += piece_len[p];
-        }
+        Bins(piece[0], piece_len[0], mn, scale, top, sample_bins);
+        Bins(piece[1], piece_len[1], mn, scale, top, sample_bins + piece_len[0]);
     } else {
-        std::fill(sample_bins, sample_bins + n, 0u);
+        std::memset(out, 0, n * sizeof(float));  // bin 0
     }
-    for (uint32_t i = 0; i < n; ++i) ++count[sample_bins[i]];
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (uint32_t j = 0; j < 4; ++j) ++count[4 * static_cast<size_t>(sample_bins[i + j]) + j];
+    for (; i < n; ++i) ++count[4 * static_cast<size_t>(sample_bins[i])];
+    for (uint32_t b = 0; b < bins; ++b) count[b] = count[4 * b] + count[4 * b + 1] + count[4 * b + 2] + count[4 * b + 3];
     const float total = static_cast<float>(size);
     cdf[0] = static_cast<float>(count[0]) / total;
     for (uint32_t b = 1; b < bins; ++b) cdf[b] = cdf[b - 1] + static_cast<float>(count[b]) / total;
@@ -232,8 +266,41 @@ void FrameAnalyzerEqualise(FrameAnalyzer* a, const float* first, uint32_t first_
     for (uint32_t b = 0; b < bins; ++b) mean += cdf[b] * static_cast<float>(count[b]);
     mean /= total;
     for (uint32_t b = 0; b < bins; ++b) cdf[b] -= mean;
-    for (uint32_t i = 0; i < n; ++i) out[i] = cdf[sample_bins[i]];
+    for (i = 0; i < n; ++i) out[i] = cdf[sample_bins[i]];
     std::fill(out + n, out + size, 0.0f);
+}
+
+void EqualiseDefault(FrameAnalyzer* a, const float* const piece[2], const uint32_t piece_len[2], float* out) {
+    Equalise(a, piece, piece_len, out);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void EqualiseAvx2(FrameAnalyzer* a, const float* const piece[2],
+                                                  const uint32_t piece_len[2], float* out) {
+    Equalise(a, piece, piece_len, out);
+}
+#endif
+
+}  // namespace
+
+void FrameAnalyzerEqualise(FrameAnalyzer* a, const float* first, uint32_t first_len, const float* second,
+                           uint32_t second_len, float* out) {
+    const uint32_t size = a->frame_size;
+    if (first_len > size) first_len = size;
+    if (second_len > size - first_len) second_len = size - first_len;
+    const uint32_t n = first_len + second_len;
+    if (a->hist_bins == 0) {
+        std::memcpy(out, first, first_len * sizeof(float));
+        std::memcpy(out + first_len, second, second_len * sizeof(float));
+        std::fill(out + n, out + size, 0.0f);
+        return;
+    }
+    const float* piece[2] = {first, second};
+    const uint32_t piece_len[2] = {first_len, second_len};
+#if defined(__x86_64__) || defined(__i386__)
+    if (SimdBest() == SimdPath::kAvx2) return EqualiseAvx2(a, piece, piece_len, out);
+#endif
+    EqualiseDefault(a, piece, piece_len, out);
 }
 
 void FrameAnalyzerAddFrame(FrameAnalyzer* a, const float* first, uint32_t first_len, const float* second,

@@ -35,7 +35,6 @@ struct FrameAnalyzer {
     uint32_t hist_bins = 0;
     std::vector<uint32_t> histogram;
     std::vector<float> cdf;
-    std::vector<uint32_t> sample_bins;
     std::vector<uint16_t> vector;
     bool vector_ready = false;
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr PlatformError kBadArgument = PLAT_ERROR(PLAT_MOD_CONTAINER, PLAT_ERR_BAD_ARGUMENT);
 constexpr PlatformError kNoMemory = PLAT_ERROR(PLAT_MOD_CONTAINER, PLAT_ERR_NO_MEMORY);
+constexpr PlatformError kTooLong = PLAT_ERROR(PLAT_MOD_CONTAINER, PLAT_ERR_NO_ROOM);
 
 bool ValidTag(const char* tag) { return tag != nullptr && std::strlen(tag) == TAGGED_TEXT_TAG_LENGTH; }
 
@@ -56,8 +57,8 @@ PlatformError TaggedTextDecode(const char* tag, const char* tagged, char** text)
     if (!ValidTag(tag) || tagged == nullptr || text == nullptr) return kBadArgument;
     if (std::strncmp(tagged, tag, TAGGED_TEXT_TAG_LENGTH) != 0) return kBadArgument;
     const char* base64 = tagged + TAGGED_TEXT_TAG_LENGTH;
-    size_t base64Length = std::strlen(base64);
-    if (base64Length > UINT32_MAX) return kBadArgument;
+    size_t base64Length = strnlen(base64, TAGGED_TEXT_MAX_LENGTH - TAGGED_TEXT_TAG_LENGTH + 1);
+    if (base64Length > TAGGED_TEXT_MAX_LENGTH - TAGGED_TEXT_TAG_LENGTH) return kTooLong;
 
     uint8_t* block = nullptr;
     uint32_t blockLength = 0;

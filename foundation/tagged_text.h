@@ -8,6 +8,9 @@
 #include "foundation/xml_tree.h"
 
 #define TAGGED_TEXT_TAG_LENGTH 4u
+// Tagged texts come from outside and are decoded whole: a longer one (tag included) is refused with
+// 0x901f000a before anything is decoded. A serialised fingerprint is a few kilobytes.
+#define TAGGED_TEXT_MAX_LENGTH (4u << 20)
 
 extern "C" {
 

@@ -58,6 +58,8 @@ platform::ComPtr<IPoltFonolixFingerprint> FingerprintFile(IPoltFonolixFingerprin
         if (SUCCEEDED(hr) && fp) return fp;
         // A WAV file the fingerprinter refuses (odd chunks) may still decode below.
     }
+    // Float data read as 16-bit integers is scaled to the full range only when asked for.
+    sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     HRESULT hr = fingerprinter->BeginAudioStream(info.samplerate, 16, info.channels);
     if (FAILED(hr)) throw FileError(path, "unsupported audio format");
     std::vector<short> block(static_cast<size_t>(4096) * static_cast<size_t>(info.channels));

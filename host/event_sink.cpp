@@ -89,7 +89,7 @@ STDMETHODIMP EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params
     switch (id) {
         case DISPID_TrackIDStatusUpdate:
             if (n == 3) {
-                progress_->Update(0, 0, std::string(StatusText(Long(Arg(params, 0)))) + " " + Text(Arg(params, 1)));
+                progress_->Status(std::string(StatusText(Long(Arg(params, 0)))) + " " + Text(Arg(params, 1)));
                 AnswerAbort(Arg(params, 2));
             }
             break;
@@ -106,7 +106,7 @@ STDMETHODIMP EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params
                 VARIANT& out = Arg(params, 1);
                 if (!g_interrupted.load() && out.vt == (VT_BYREF | VT_DISPATCH) && out.ppdispVal != nullptr &&
                     *out.ppdispVal == nullptr) {
-                    progress_->Update(0, 0, "decoding " + Text(Arg(params, 0)));
+                    progress_->Status("decoding " + Text(Arg(params, 0)));
                     if (auto fp = Fingerprint(Text(Arg(params, 0)))) *out.ppdispVal = fp.Detach();
                 }
                 AnswerAbort(Arg(params, 2));
@@ -118,7 +118,7 @@ STDMETHODIMP EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params
                 platform::ComPtr<IPoltFileInfo> record;
                 if (!g_interrupted.load() && info.vt == VT_DISPATCH && info.pdispVal != nullptr &&
                     SUCCEEDED(info.pdispVal->QueryInterface(IPoltFileInfo::iid, reinterpret_cast<void**>(&record)))) {
-                    progress_->Update(0, 0, "decoding " + Text(Arg(params, 0)));
+                    progress_->Status("decoding " + Text(Arg(params, 0)));
                     if (auto fp = Fingerprint(Text(Arg(params, 0)))) record->put_Fingerprint(fp.Get());
                 }
                 AnswerAbort(Arg(params, 2));

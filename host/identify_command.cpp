@@ -204,8 +204,10 @@ int RunIdentify(const IdentifyArgs& args) {
             for (ResultRow& r : ReadResults(done.Get(), manager, 0)) report.Add({r}, r.file, failure(r.file));
         }
     } else {
+        long done = 0;
         for (const Job& job : jobs) {
             if (status != kExitOk) break;
+            progress.Update(done++, static_cast<long>(jobs.size()), job.path);
             if (!job.folder) {
                 platform::ComPtr<IPoltFileInfo> info = NewFileInfo(job.path);
                 LONG code = 0;

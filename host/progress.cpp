@@ -36,6 +36,13 @@ void Progress::Update(long done, long total, const std::string& what) {
     Draw();
 }
 
+void Progress::Status(const std::string& what) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (quiet_) return;
+    what_ = what;
+    Draw();
+}
+
 void Progress::Message(const std::string& text) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (quiet_) return;

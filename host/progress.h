@@ -14,6 +14,8 @@ public:
     ~Progress();
     // `done` of `total` (0: unknown), with what is being worked on.
     void Update(long done, long total, const std::string& what);
+    // What is being worked on, keeping the counts of the last Update.
+    void Status(const std::string& what);
     void Message(const std::string& text);  // a line of its own, above the bar
     void Finish();
 

@@ -1,5 +1,7 @@
 #include "host/session.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "idl/polt_control_test.h"
 #include "platform/bstr.h"
 #include "platform/library.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 
 #ifndef POLT_HOST_RELATIVE_LIBDIR
@@ -23,11 +26,38 @@ namespace host {
 
 namespace {
 
-constexpr const char* kLibraries[] = {"libPoltFonolix.so", "libPoltControlStandIn.so"};
+struct Library {
+    const char* name;
+    const CLSID* probe;  // a class it registers
+};
+constexpr Library kLibraries[] = {{"libPoltFonolix.so", &CLSID_POLTFonolixManager},
+                                  {"libPoltControlStandIn.so", &CLSID_POLTControl}};
+
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// True when the registry already names this very library for the class: registration writes the
+// registry file key by key, which is slow enough to skip when nothing would change.
+bool IsRegistered(const CLSID& clsid, const std::string& path) {
+    OLECHAR guid[64];
+    if (StringFromGUID2(clsid, guid, 64) == 0) return false;
+    std::u16string keyName = u"CLSID\\" + std::u16string(guid) + u"\\InprocServer32";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    char16_t value[4096] = {};
+    DWORD size = sizeof value - sizeof(char16_t);
+    DWORD type = 0;
+    LONG rc = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS && type == REG_SZ && RealPath(platform::ToUtf8(value)) == RealPath(path);
+}
 
 bool Exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
-void Register(const std::string& path) {
+void Register(const std::string& path, const CLSID& probe) {
+    if (IsRegistered(probe, path)) return;
     HMODULE library = LoadLibraryA(path.c_str());
     if (library == nullptr) throw HostError(path + ": cannot be loaded");
     using RegisterFn = HRESULT (*)();
@@ -58,16 +88,16 @@ std::string LibraryFolder() {
     DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
     std::string self(exe, n < sizeof exe ? n : 0);
     std::string folder = self.substr(0, self.find_last_of('/') + 1);
-    if (Exists(folder + kLibraries[0])) return folder;
+    if (Exists(folder + kLibraries[0].name)) return folder;
     std::string installed = folder + POLT_HOST_RELATIVE_LIBDIR + "/";
-    if (Exists(installed + kLibraries[0])) return installed;
-    throw HostError(std::string(kLibraries[0]) + ": not found beside the program nor in " + installed);
+    if (Exists(installed + kLibraries[0].name)) return installed;
+    throw HostError(std::string(kLibraries[0].name) + ": not found beside the program nor in " + installed);
 }
 
 ComRuntime::ComRuntime() {
     CoInitialize(nullptr);
     const std::string folder = LibraryFolder();
-    for (const char* name : kLibraries) Register(folder + name);
+    for (const Library& library : kLibraries) Register(folder + library.name, *library.probe);
 }
 
 ComRuntime::~ComRuntime() {

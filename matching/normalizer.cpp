@@ -38,6 +38,13 @@ public:
         return true;
     }
     void Put(char16_t u) { units_[n_++] = u; }
+    // Put, leaving out a unit equal to the one before it: the repeat collapse done while writing.
+    void PutCollapsed(char16_t u) {
+        if (n_ == 0 || units_[n_ - 1] != u) units_[n_++] = u;
+    }
+    void PutCollapsed(const char16_t* text, size_t k) {
+        for (size_t j = 0; j < k; ++j) PutCollapsed(text[j]);
+    }
     void Put(const char16_t* text, size_t k) {
         if (k > 8) {
             std::memcpy(units_ + n_, text, k * sizeof(char16_t));
@@ -405,11 +412,15 @@ const Entry* FindWholeWord(const Tables& t, const Entry* table, const WordIndex&
 }
 
 // The writer has room for the longest replacement.
+template <bool kCollapse>
 int ReplaceWholeWord(const Tables& t, const WordReplacement* table, const WordIndex& index, Writer* out,
                      const BeString* in, size_t* cursor, bool* ws) {
     const WordReplacement* e = FindWholeWord(t, table, index, in, *cursor);
     if (!e) return kNoEntry;
-    out->Put(e->replacement, e->replacementLength);
+    if (kCollapse)
+        out->PutCollapsed(e->replacement, e->replacementLength);
+    else
+        out->Put(e->replacement, e->replacementLength);
     *cursor += e->length;
     *ws = false;
     return 0;
@@ -424,7 +435,10 @@ int SkipWholeWord(const Tables& t, const WordEntry* table, const WordIndex& inde
     return 0;
 }
 
-int WordsPass(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool* ws) {
+// With kCollapse, also the repeat collapse: it only looks at the written sequence, so collapsing as
+// each unit is written gives what a separate pass over the result would.
+template <bool kCollapse>
+int WordsPassImpl(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool* ws) {
     Writer w(out);
     *ws = true;
     size_t i = 0;
@@ -433,19 +447,27 @@ int WordsPass(const Tables& t, BeString* out, const BeString* in, uint32_t flags
         const char16_t u = in->units[i];
         if (*ws && ClassOfBe(t, u) == CHAR_LETTER) {
             int rc = kNoEntry;
-            if (flags & NORM_ROMAN_NUMERALS) rc = ReplaceWholeWord(t, kRomanNumerals, t.roman, &w, in, &i, ws);
+            if (flags & NORM_ROMAN_NUMERALS)
+                rc = ReplaceWholeWord<kCollapse>(t, kRomanNumerals, t.roman, &w, in, &i, ws);
             if (rc == kNoEntry && (flags & NORM_SPECIAL_SEQUENCES))
-                rc = ReplaceWholeWord(t, kSpecialSequences, t.special, &w, in, &i, ws);
+                rc = ReplaceWholeWord<kCollapse>(t, kSpecialSequences, t.special, &w, in, &i, ws);
             if (rc == kNoEntry && (flags & NORM_STOP_WORDS)) rc = SkipWholeWord(t, kStopWords, t.stop, in, &i, ws);
             if (rc == 0) continue;
         }
         ++i;
         if (u == kSpace && *ws) continue;
-        w.Put(u);
+        if (kCollapse)
+            w.PutCollapsed(u);
+        else
+            w.Put(u);
         *ws = u == kSpace;
     }
     w.Finish();
     return 0;
+}
+
+int WordsPass(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool collapse, bool* ws) {
+    return collapse ? WordsPassImpl<true>(t, out, in, flags, ws) : WordsPassImpl<false>(t, out, in, flags, ws);
 }
 
 int RangePass(BeString* out, const BeString* in) {
@@ -469,25 +491,44 @@ int CollapsePass(BeString* out, const BeString* in) {
     return 0;
 }
 
-// source holds sourceLength units before its terminator; *outLength receives the result's length.
-int NormalizeOnce(const char16_t* source, size_t sourceLength, char16_t** out, size_t* outLength,
+// The passes' two work strings, kept by each thread from call to call so that a call allocates
+// nothing once they have grown to the texts it sees; the room of a very long text is given back.
+struct Workspace {
+    BeString strings[2] = {};
+    ~Workspace() {
+        BeStringFree(&strings[0]);
+        BeStringFree(&strings[1]);
+    }
+    bool Prepare(size_t room) {
+        for (BeString& s : strings) {
+            if (s.units && s.capacity > kKeepBytes && room * 2 < kKeepBytes) BeStringFree(&s);
+            if (!s.units && !BeStringInitWithRoom(&s, room)) return false;
+            Truncate(&s, 0);
+            if (!BeStringReserve(&s, room)) return false;
+        }
+        return true;
+    }
+    static constexpr uint32_t kKeepBytes = 64 * 1024;
+};
+
+Workspace& ThreadWorkspace() {
+    thread_local Workspace work;
+    return work;
+}
+
+// source holds sourceLength units before its terminator. The result stays in the thread's workspace
+// (*out, *outLength) until the thread's next normalisation.
+int NormalizeOnce(const char16_t* source, size_t sourceLength, const char16_t** out, size_t* outLength,
                   const char16_t* keep, uint32_t flags) {
     const Tables& t = Tables::Get();
     // Room for the source and a few replacements at once, so typical texts never grow.
     const size_t room = sourceLength + 32;
-    BeString strings[2];
-    if (!BeStringInitWithRoom(&strings[0], room)) return FailCode();
-    if (!BeStringInitWithRoom(&strings[1], room)) {
-        BeStringFree(&strings[0]);
-        return FailCode();
-    }
+    Workspace& work = ThreadWorkspace();
+    if (!work.Prepare(room)) return FailCode();
+    BeString* strings = work.strings;
     int cur = 0;
     bool ws = false;
-    auto fail = [&](int rc) {
-        BeStringFree(&strings[0]);
-        BeStringFree(&strings[1]);
-        return rc;
-    };
+    auto fail = [](int rc) { return rc; };
     bool symbolsLeft = true;
     int rc = FoldPass(t, &strings[cur], source, keep, false, &symbolsLeft);
     if (rc) return fail(rc);
@@ -502,16 +543,20 @@ int NormalizeOnce(const char16_t* source, size_t sourceLength, char16_t** out, s
     }
     if ((flags & NORM_NUMBERS_TO_WORDS) && (rc = NumberPass(t, &strings[cur], &ws))) return fail(rc);
     if (flags & (NORM_JOIN_INITIALS | NORM_STRIP_PLURAL_S)) JoinStripPass(t, &strings[cur], flags, &ws);
+    // The repeat collapse rides on the words pass when nothing runs between them.
+    bool collapsePending = (flags & NORM_COLLAPSE_REPEATS) != 0;
     if (flags & (NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS)) {
-        if ((rc = WordsPass(t, &strings[1 - cur], &strings[cur], flags, &ws))) return fail(rc);
+        const bool collapse = collapsePending && kRangeCount == 0;
+        if ((rc = WordsPass(t, &strings[1 - cur], &strings[cur], flags, collapse, &ws))) return fail(rc);
         cur = 1 - cur;
+        collapsePending = collapsePending && !collapse;
     }
     // The range pass copies the text unit by unit; with no ranges in the table that copy changes nothing.
     if (kRangeCount > 0) {
         if ((rc = RangePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
         cur = 1 - cur;
     }
-    if (flags & NORM_COLLAPSE_REPEATS) {
+    if (collapsePending) {
         if ((rc = CollapsePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
         cur = 1 - cur;
     }
@@ -519,19 +564,27 @@ int NormalizeOnce(const char16_t* source, size_t sourceLength, char16_t** out, s
     BeString& result = strings[cur];
     if (ws && result.length > 0 && result.units[result.length - 1] == kSpace) Truncate(&result, result.length - 1);
     if (result.length == 0) return fail(NORM_E_EMPTY);
-    BeStringFree(&strings[1 - cur]);
     *out = result.units;
     *outLength = static_cast<size_t>(result.length);
     return 0;
 }
 
 // The normalisation with its retry on an empty result.
-int NormalizeBe(const char16_t* source, size_t sourceLength, char16_t** out, size_t* outLength,
+int NormalizeBe(const char16_t* source, size_t sourceLength, const char16_t** out, size_t* outLength,
                 const char16_t* keep, uint32_t flags) {
     const int rc = NormalizeOnce(source, sourceLength, out, outLength, keep, flags);
     if (rc != NORM_E_EMPTY) return rc;
     if ((flags & ~static_cast<uint32_t>(NORM_JOIN_INITIALS)) == 0) return NORM_E_EMPTY;
     return NormalizeOnce(source, sourceLength, out, outLength, keep, NORM_JOIN_INITIALS);
+}
+
+// A new heap copy of a workspace result, in its stored (big-endian) form or in native order.
+char16_t* NewResult(const char16_t* units, size_t length, bool native) {
+    auto* copy = static_cast<char16_t*>(std::malloc((length + 1) * 2));
+    if (!copy) return nullptr;
+    for (size_t i = 0; i < length; ++i) copy[i] = native ? BeToHost(units[i]) : units[i];
+    copy[length] = 0;
+    return copy;
 }
 
 // A big-endian copy of a native text: in `local` when it fits, else on the heap; *length gets its units.
@@ -564,12 +617,19 @@ int Utf8ToNewBe(const char* text, char16_t** out) {
 
 int NormalizeText(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
     if (!source || !out) return NORM_E_INVALID;
+    const char16_t* result = nullptr;
     size_t length = 0;
-    return NormalizeBe(source, BeStrLen(source), out, &length, keep, flags);
+    const int rc = NormalizeBe(source, BeStrLen(source), &result, &length, keep, flags);
+    if (rc) return rc;
+    if (!(*out = NewResult(result, length, false))) return FailCode();
+    return 0;
 }
 
-int NormalizeTextW(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
-    if (!source || !out) return NORM_E_INVALID;
+namespace {
+
+// The native text normalised; the result stays in the thread's workspace as with NormalizeBe.
+int NormalizeNative(const char16_t* source, const char16_t* keep, uint32_t flags, const char16_t** result,
+                    size_t* resultLength) {
     char16_t localSource[256];
     char16_t localKeep[64];
     size_t sourceLength = 0;
@@ -581,16 +641,37 @@ int NormalizeTextW(const char16_t* source, char16_t** out, const char16_t* keep,
         if (src != localSource) std::free(src);
         return NORM_E_NOMEM;
     }
-    char16_t* result = nullptr;
-    size_t resultLength = 0;
-    const int rc = NormalizeBe(src, sourceLength, &result, &resultLength, keepBe, flags);
+    const int rc = NormalizeBe(src, sourceLength, result, resultLength, keepBe, flags);
     if (src != localSource) std::free(src);
     if (keepBe != localKeep) std::free(keepBe);
-    if (rc == 0) {
-        for (size_t i = 0; i < resultLength; ++i) result[i] = BeToHost(result[i]);  // SwapBytes16, length known
-        *out = result;
-    }
     return rc;
+}
+
+}  // namespace
+
+int NormalizeTextW(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
+    if (!source || !out) return NORM_E_INVALID;
+    const char16_t* result = nullptr;
+    size_t length = 0;
+    const int rc = NormalizeNative(source, keep, flags, &result, &length);
+    if (rc) return rc;
+    if (!(*out = NewResult(result, length, true))) return NORM_E_NOMEM;
+    return 0;
+}
+
+int NormalizeTextWInto(const char16_t* source, char16_t* destination, size_t destinationChars, const char16_t* keep,
+                       uint32_t flags, size_t* length) {
+    if (length) *length = 0;
+    if (!source || !destination || destinationChars == 0) return NORM_E_INVALID;
+    const char16_t* result = nullptr;
+    size_t n = 0;
+    const int rc = NormalizeNative(source, keep, flags, &result, &n);
+    if (rc) return rc;
+    if (length) *length = n;
+    const size_t fit = n < destinationChars ? n : destinationChars - 1;
+    for (size_t i = 0; i < fit; ++i) destination[i] = BeToHost(result[i]);
+    destination[fit] = 0;
+    return fit == n ? 0 : NORM_E_RANGE;
 }
 
 int NormalizeTextUtf8ToBE(const char* source, char16_t** out, const char* keep, uint32_t flags) {

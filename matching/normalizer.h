@@ -1,7 +1,9 @@
 // Turns a title, name or file name into a canonical key so that two spellings of one thing compare
-// equal or close. Outputs are heap buffers the caller releases with free().
+// equal or close. Outputs are heap buffers the caller releases with free(), or the caller's own buffer
+// (NormalizeTextWInto); the passes work in per-thread buffers, so steady use allocates only results.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum : uint32_t {
@@ -24,9 +26,14 @@ inline constexpr int NORM_E_APPEND = 5;
 inline constexpr int NORM_E_NOMEM = 12;
 inline constexpr int NORM_E_INVALID = 22;
 inline constexpr int NORM_E_EMPTY = 28;
+inline constexpr int NORM_E_RANGE = 34;  // the result was cut to the destination
 
 // Native UTF-16 in and out; keep may be null.
 int NormalizeTextW(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags);
+// Into destination[destinationChars], terminated and cut to fit (NORM_E_RANGE); *length (may be null)
+// receives the whole result's length. Allocates nothing for sources below 256 units.
+int NormalizeTextWInto(const char16_t* source, char16_t* destination, size_t destinationChars, const char16_t* keep,
+                       uint32_t flags, size_t* length);
 int NormalizeTextUtf8ToBE(const char* source, char16_t** out, const char* keep, uint32_t flags);
 int NormalizeTextUtf8(const char* source, char** out, const char* keep, uint32_t flags);
 // Big-endian UTF-16 in and out.

@@ -75,12 +75,9 @@ int CompareStringsEmptyLast(const OLECHAR* a, const OLECHAR* b) {
 
 int NormalizeTextToBuffer(const OLECHAR* source, OLECHAR* destination, size_t destinationChars) {
     if (!source || !source[0] || !destination || destinationChars == 0) return 0;
-    char16_t* out = nullptr;
-    const int rc = NormalizeTextW(source, &out, nullptr, NORM_MATCHING_FLAGS);
-    if (rc != 0) return rc;
-    FormatW(destination, destinationChars, u"%ws", out);
-    std::free(out);
-    return 0;
+    // Straight into the destination, cut to fit as before; nothing is allocated.
+    const int rc = NormalizeTextWInto(source, destination, destinationChars, nullptr, NORM_MATCHING_FLAGS, nullptr);
+    return rc == NORM_E_RANGE ? 0 : rc;
 }
 
 int NormalizeBstr(BSTR* string) {

@@ -24,12 +24,21 @@ OLECHAR* CopyText(const OLECHAR* text) {
     return buffer;
 }
 
-// Raw copy and normalised form; the normalised buffer stays empty when normalisation fails.
+// The buffer already held, or a new one; false when out of memory.
+bool ReuseTextBuffer(OLECHAR** buffer) { return *buffer || AllocTextBuffer(buffer); }
+
+// Raw copy and normalised form (both null for an empty text); the normalised buffer stays empty when
+// normalisation fails. Buffers already held are written again, so track after track allocates nothing.
 void StoreText(const OLECHAR* text, OLECHAR** raw, OLECHAR** normalized) {
-    FreeTextBuffer(raw);
-    FreeTextBuffer(normalized);
-    *raw = CopyText(text);
-    if (*raw && AllocTextBuffer(normalized)) NormalizeTextToBuffer(*raw, *normalized, kTextBufferChars);
+    if (IsEmpty(text) || !ReuseTextBuffer(raw)) {
+        FreeTextBuffer(raw);
+        FreeTextBuffer(normalized);
+        return;
+    }
+    FormatW(*raw, kTextBufferChars, u"%ws", text);
+    if (!ReuseTextBuffer(normalized)) return;
+    (*normalized)[0] = 0;
+    NormalizeTextToBuffer(*raw, *normalized, kTextBufferChars);
 }
 
 // Reads one BSTR property into a raw and normalised pair; the call's result is returned.
@@ -176,15 +185,21 @@ HRESULT CTrackMatcher::LoadTrack() {
     if (!disc_) return E_FAIL;
     LONG current = 0;
     if (FAILED(disc_->get_MatchedTrack(&current)) || current == 0) return E_FAIL;
-    FreeTrackTexts();
     for (int k = 8; k <= 13; ++k) similarity_[k] = -1;
-    FreeTextBuffer(&work_[10]);
-    FreeTextBuffer(&work_[13]);
+    // Emptied rather than freed: the work texts are only ever tested for emptiness.
+    for (int k : {10, 13})
+        if (work_[k]) work_[k][0] = 0;
 
+    bool artistRead = false;
     IPoltTrack* track = nullptr;
     if (SUCCEEDED(disc_->GetTrack(current, &track)) && track) {
-        ReadText([&](BSTR* v) { return track->get_Artist(v); }, &trackArtist_, &trackArtistNorm_);
+        artistRead =
+            SUCCEEDED(ReadText([&](BSTR* v) { return track->get_Artist(v); }, &trackArtist_, &trackArtistNorm_));
         track->Release();
+    }
+    if (!artistRead) {
+        FreeTextBuffer(&trackArtist_);
+        FreeTextBuffer(&trackArtistNorm_);
     }
     BSTR title = nullptr;
     const HRESULT hr = disc_->GetTrackTitle(current, &title);
@@ -192,6 +207,9 @@ HRESULT CTrackMatcher::LoadTrack() {
         StoreText(title, &trackTitle_, &trackTitleNorm_);
         // A title that does not normalise is compared as it is.
         if (trackTitleNorm_ && !trackTitleNorm_[0]) FormatW(trackTitleNorm_, kTextBufferChars, u"%ws", trackTitle_);
+    } else {
+        FreeTextBuffer(&trackTitle_);
+        FreeTextBuffer(&trackTitleNorm_);
     }
     SysFreeString(title);
     return hr;
@@ -214,8 +232,8 @@ LONG CTrackMatcher::FieldSimilarity(const OLECHAR* a, const OLECHAR* aNorm, cons
 HRESULT CTrackMatcher::CopyAndStrip(const OLECHAR* text, const OLECHAR* strip, OLECHAR** out) {
     if (IsEmpty(text)) return E_INVALIDARG;
     if (!out) return E_POINTER;
-    FreeTextBuffer(out);
-    if (!(*out = CopyText(text))) return E_OUTOFMEMORY;
+    if (!ReuseTextBuffer(out)) return E_OUTOFMEMORY;
+    FormatW(*out, kTextBufferChars, u"%ws", text);
     if (!IsEmpty(strip)) RemoveSubstring(*out, strip);
     return S_OK;
 }
@@ -305,9 +323,9 @@ HRESULT CTrackMatcher::ComputeScore() {
             return S_OK;
         }
 
-        OLECHAR* idB = nullptr;
-        OLECHAR* idA = nullptr;
-        if (AllocTextBuffer(&idB) && AllocTextBuffer(&idA)) {
+        OLECHAR idB[kTextBufferChars] = {};  // on the stack: scoring track after track allocates no buffers
+        OLECHAR idA[kTextBufferChars] = {};
+        {
             LONG storeTrack = 0;
             const HRESULT hr = GetITunesIDs(SysAllocString(fileName_ ? fileName_ : u""), tag_, idB,
                                             static_cast<LONG>(kTextBufferChars), idA,
@@ -318,8 +336,6 @@ HRESULT CTrackMatcher::ComputeScore() {
                 SysFreeString(discId);
             }
         }
-        FreeTextBuffer(&idB);
-        FreeTextBuffer(&idA);
         if (settled) {
             score_ = 100;
             return S_OK;

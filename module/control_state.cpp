@@ -9,14 +9,15 @@ ControlEntryPoint EntryPoint(HINSTANCE library, const char* name) {
 }  // namespace
 
 HRESULT DllSetPoltHINST(HINSTANCE hControl) {
-    ControlLibrary& control = ControlLibraryState();
+    ControlLibrary control;
     control.module = hControl;
     control.getObject = hControl ? EntryPoint(hControl, "DllGetObject") : nullptr;
     control.getClassObject = hControl ? EntryPoint(hControl, "DllGetClassObject") : nullptr;
+    SetControlLibrary(control);
     return S_OK;
 }
 
 HRESULT DllDisableCOMFallover(BOOL disable) {
-    COMFalloverDisabled() = disable;
+    SetCOMFalloverDisabled(disable);
     return S_OK;
 }

@@ -1,6 +1,7 @@
 #include "module/dll_main.h"
 
 #include "component/module_state.h"
+#include "component/process_state.h"
 #include "foundation/memory.h"
 #include "module/factory_cache.h"
 
@@ -9,6 +10,7 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, void*) {
         SetModuleInstance(instance);
         MemInit(nullptr, nullptr);
     } else if (reason == DLL_PROCESS_DETACH) {
+        ReleaseProcessState();
         MemShutdown();
         ReleaseClassFactoryCache();
     }

@@ -131,19 +131,19 @@ const DispatchMember kFileInfoMembers[] = {
     {u"Filename", 1, kGet, VT_BSTR, 0, {}, InfoGetFilename},
     {u"Filename", 1, kPut, VT_EMPTY, 1, {VT_BSTR}, InfoPutFilename},
     {u"Fingerprint", 2, kGet, VT_DISPATCH, 0, {}, InfoGetFingerprint},
-    {u"Fingerprint", 2, kPut, VT_EMPTY, 1, {VT_DISPATCH}, InfoPutFingerprint},
+    {u"Fingerprint", 2, kPut, VT_EMPTY, 1, {VT_DISPATCH}, InfoPutFingerprint, {&IPoltFonolixFingerprint::iid}},
     {u"TrackNum", 3, kGet, VT_I4, 0, {}, InfoGetTrackNum},
     {u"TrackNum", 3, kPut, VT_EMPTY, 1, {VT_I4}, InfoPutTrackNum},
     {u"TrackCount", 4, kGet, VT_I4, 0, {}, InfoGetTrackCount},
     {u"TrackCount", 4, kPut, VT_EMPTY, 1, {VT_I4}, InfoPutTrackCount},
     {u"Tag", 5, kGet, VT_DISPATCH, 0, {}, InfoGetTag},
-    {u"Tag", 5, kPut, VT_EMPTY, 1, {VT_DISPATCH}, InfoPutTag},
+    {u"Tag", 5, kPut, VT_EMPTY, 1, {VT_DISPATCH}, InfoPutTag, {&IPoltTag::iid}},
     {u"Disc", 6, kGet, VT_DISPATCH, 0, {}, InfoGetDisc},
-    {u"Disc", 6, kPut, VT_EMPTY, 1, {VT_DISPATCH}, InfoPutDisc},
+    {u"Disc", 6, kPut, VT_EMPTY, 1, {VT_DISPATCH}, InfoPutDisc, {&IPoltDisc::iid}},
     {u"FonolixMatchCode", 7, kGet, VT_I4, 0, {}, InfoGetMatchCode},
     {u"FonolixMatchCode", 7, kPut, VT_EMPTY, 1, {VT_I4}, InfoPutMatchCode},
     {u"GetExtData", 10, kCall, VT_DISPATCH, 0, {}, InfoGetExtData},
-    {u"PutExtData", 11, kCall, VT_EMPTY, 1, {VT_DISPATCH}, InfoPutExtData},
+    {u"PutExtData", 11, kCall, VT_EMPTY, 1, {VT_DISPATCH}, InfoPutExtData, {&IPoltExtData::iid}},
     {u"GetDataListElement", 12, kCall, VT_DISPATCH, 2, {VT_I4, VT_I4}, InfoGetDataListElement},
     {u"GetExtDataSerialized", 13, kCall, VT_BSTR, 0, {}, InfoGetExtDataSerialized},
     {u"PutExtDataSerialized", 14, kCall, VT_EMPTY, 1, {VT_BSTR}, InfoPutExtDataSerialized},
@@ -208,15 +208,16 @@ constexpr VARTYPE kRefDisp = VT_BYREF | VT_DISPATCH;
 
 const DispatchMember kFileInfoListMembers[] = {
     {u"GetFileInfo", 1, kCall, VT_DISPATCH, 1, {VT_I4}, ListGetFileInfo},
-    {u"AddFileInfo", 2, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListAddFileInfo},
+    {u"AddFileInfo", 2, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListAddFileInfo, {&IPoltFileInfo::iid}},
     {u"Count", 3, kGet, VT_I4, 0, {}, ListGetCount},
     {u"AddFileInfoFields", 4, kCall, VT_EMPTY, 7,
-     {VT_BSTR, VT_DISPATCH, VT_I4, VT_I4, VT_DISPATCH, VT_DISPATCH, VT_I4}, ListAddFileInfoFields},
+     {VT_BSTR, VT_DISPATCH, VT_I4, VT_I4, VT_DISPATCH, VT_DISPATCH, VT_I4}, ListAddFileInfoFields,
+     {nullptr, &IPoltFonolixFingerprint::iid, nullptr, nullptr, &IPoltTag::iid, &IPoltDisc::iid}},
     {u"GetFileInfoFields", 5, kCall, VT_EMPTY, 8,
      {VT_I4, kRefBstr, kRefDisp, kRefI4, kRefI4, kRefDisp, kRefDisp, kRefI4}, ListGetFileInfoFields},
     {u"GetListMatchCode", 6, kCall, VT_EMPTY, 1, {kRefI4}, ListGetListMatchCode},
     {u"SetListMatchCode", 7, kCall, VT_EMPTY, 1, {VT_I4}, ListSetListMatchCode},
-    {u"RemoveFileInfo", 8, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListRemoveFileInfo},
+    {u"RemoveFileInfo", 8, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListRemoveFileInfo, {&IPoltFileInfo::iid}},
     {u"RemoveFile", 9, kCall, VT_EMPTY, 1, {VT_BSTR}, ListRemoveFile},
     {u"RetrieveData", 100, kCall, VT_EMPTY, 1, {VT_I4}, ListRetrieveData},
 };
@@ -253,8 +254,8 @@ const DispatchMember kFileInfoListsMembers[] = {
     {u"GetFileInfoList", 1, kCall, VT_DISPATCH, 1, {VT_I4}, ListsGetFileInfoList},
     {u"Count", 2, kGet, VT_I4, 0, {}, ListsGetCount},
     {u"RemoveMatchAndFiles", 3, kCall, VT_EMPTY, 1, {VT_I4}, ListsRemoveMatchAndFiles},
-    {u"RemoveFileInfoList", 4, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsRemoveFileInfoList},
-    {u"AddFileInfoList", 5, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsAddFileInfoList},
+    {u"RemoveFileInfoList", 4, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsRemoveFileInfoList, {&IPoltFileInfoList::iid}},
+    {u"AddFileInfoList", 5, kCall, VT_EMPTY, 1, {VT_DISPATCH}, ListsAddFileInfoList, {&IPoltFileInfoList::iid}},
 };
 
 }  // namespace
@@ -265,66 +266,3 @@ const DispatchTable kFileInfoDispatch = {u"IPoltFileInfo", &IID_IPoltFileInfo, k
                                          sizeof(kFileInfoMembers) / sizeof(kFileInfoMembers[0])};
 const DispatchTable kFileInfoListDispatch = {u"IPoltFileInfoList", &IID_IPoltFileInfoList, kFileInfoListMembers,
                                              sizeof(kFileInfoListMembers) / sizeof(kFileInfoListMembers[0])};
-
-// ---- IDispatch of the two classes -----------------------------------------------------------------
-
-namespace {
-
-HRESULT OneTypeInfo(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 1;
-    return S_OK;
-}
-
-HRESULT TableTypeInfo(const DispatchTable* table, UINT iTInfo, ITypeInfo** ppTInfo) {
-    if (!ppTInfo) return E_POINTER;
-    *ppTInfo = nullptr;
-    if (iTInfo != 0) return DISP_E_BADINDEX;
-    return CreateDispatchTypeInfo(table, ppTInfo);
-}
-
-HRESULT TableIDsOfNames(const DispatchTable* table, REFIID riid, LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchGetIDsOfNames(table, rgszNames, cNames, rgDispId);
-}
-
-}  // namespace
-
-HRESULT CPoltFileInfo::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
-HRESULT CPoltFileInfo::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
-    return TableTypeInfo(&kFileInfoDispatch, iTInfo, ppTInfo);
-}
-HRESULT CPoltFileInfo::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    return TableIDsOfNames(&kFileInfoDispatch, riid, rgszNames, cNames, rgDispId);
-}
-HRESULT CPoltFileInfo::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                              VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
-    return DispatchInvoke(&kFileInfoDispatch, static_cast<IPoltFileInfo2_6*>(this), dispIdMember, riid, lcid, wFlags,
-                          pDispParams, pVarResult, pExcepInfo, puArgErr);
-}
-
-HRESULT CPoltFileInfoList::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
-HRESULT CPoltFileInfoList::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
-    return TableTypeInfo(&kFileInfoListDispatch, iTInfo, ppTInfo);
-}
-HRESULT CPoltFileInfoList::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    return TableIDsOfNames(&kFileInfoListDispatch, riid, rgszNames, cNames, rgDispId);
-}
-HRESULT CPoltFileInfoList::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                                  VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
-    return DispatchInvoke(&kFileInfoListDispatch, static_cast<IPoltFileInfoList2_6*>(this), dispIdMember, riid, lcid,
-                          wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
-}
-
-HRESULT CPoltFileInfoLists::GetTypeInfoCount(UINT* pctinfo) { return OneTypeInfo(pctinfo); }
-HRESULT CPoltFileInfoLists::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) {
-    return TableTypeInfo(&kFileInfoListsDispatch, iTInfo, ppTInfo);
-}
-HRESULT CPoltFileInfoLists::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
-    return TableIDsOfNames(&kFileInfoListsDispatch, riid, rgszNames, cNames, rgDispId);
-}
-HRESULT CPoltFileInfoLists::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
-    return DispatchInvoke(&kFileInfoListsDispatch, static_cast<IPoltFileInfoLists*>(this), dispIdMember, riid, lcid,
-                          wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
-}

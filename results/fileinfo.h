@@ -8,6 +8,12 @@
 #include "component/module_lock.h"
 #include "idl/fileinfo.h"
 #include "idl/fileinfolist.h"
+#include "idl/fingerprint.h"
+#include "idl/polt_control.h"
+#include "platform/bstr.h"
+#include "platform/comptr.h"
+#include "platform/object_base.h"
+#include "platform/typeinfo.h"
 #include "results/own_object.h"
 
 // Options word default: tag and fingerprint internally and from the host, one result per file.
@@ -15,7 +21,13 @@ constexpr LONG kDefaultFonolixOptions = 0x3310;
 // Options flag: score without the file name.
 constexpr LONG kOptionDisableFilenameParsing = 0x100000;
 
-class CPoltFileInfo final : public IPoltFileInfo2_6, public ISupportErrorInfo, public IPoltOwnFileInfo {
+// The record's late-bound members.
+extern const DispatchTable kFileInfoDispatch;
+
+class CPoltFileInfo final : public platform::DispatchImpl<IPoltFileInfo2_6, kFileInfoDispatch>,
+                            public ISupportErrorInfo,
+                            public IPoltOwnFileInfo,
+                            public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
     // Reference count 0; the creator takes the first reference.
     CPoltFileInfo();
@@ -23,15 +35,11 @@ public:
     static HRESULT Create(CPoltFileInfo** out);
 
     // IUnknown
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    // IDispatch, served from the record's dispatch table
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override;
-    STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-    STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IPoltFileInfo2_6, IPoltFileInfo, IPoltFileInfo2, ISupportErrorInfo,
+                                           IPoltOwnFileInfo>(this, riid, ppv);
+    }
     // IPoltFileInfo
     STDMETHOD(get_Filename)(BSTR* pVal) override;
     STDMETHOD(put_Filename)(BSTR newVal) override;
@@ -101,36 +109,34 @@ private:
     ~CPoltFileInfo();
     enum class SortKey { Folder, Album, Artist, Filename };
     HRESULT GetSortKey(SortKey which, WCHAR* buffer, LONG size);
-    void ComputeSortKey(SortKey which, BSTR& key);
+    void ComputeSortKey(SortKey which, platform::BStr& key);
     void DropScore() {
         scoreCache_ = -1;
         changeStamp_.fetch_add(1, std::memory_order_acq_rel);
     }
 
-    std::atomic<LONG> refs_{0};
-    ModuleLockHolder moduleLock_;
     std::recursive_mutex lock_;
-    IPoltExtData* extData_ = nullptr;
-    BSTR filename_ = nullptr;
-    IPoltFonolixFingerprint* fingerprint_ = nullptr;
+    platform::ComPtr<IPoltExtData> extData_;
+    platform::BStr filename_;
+    platform::ComPtr<IPoltFonolixFingerprint> fingerprint_;
     LONG trackNum_ = 0;
     LONG trackCount_ = 0;
-    IPoltTag* tag_ = nullptr;
-    IPoltDisc* disc_ = nullptr;
-    IPoltTag* origTag_ = nullptr;
+    platform::ComPtr<IPoltTag> tag_;
+    platform::ComPtr<IPoltDisc> disc_;
+    platform::ComPtr<IPoltTag> origTag_;
     LONG fonolixMatchCode_ = FONOLIX_MATCH_NONE;
     LONG matchType_ = MATCH_TYPE_NONE;
     LONG poltMatchCode_ = 1;
-    BSTR sortFolder_ = nullptr;
-    BSTR sortAlbum_ = nullptr;
-    BSTR sortArtist_ = nullptr;
-    BSTR sortFilename_ = nullptr;
+    platform::BStr sortFolder_;
+    platform::BStr sortAlbum_;
+    platform::BStr sortArtist_;
+    platform::BStr sortFilename_;
     LONG scoreCache_ = -1;
     std::atomic<uint32_t> changeStamp_{0};
     LONG options_ = kDefaultFonolixOptions;
-    IPoltFileInfoList* wfList_ = nullptr;
-    BSTR wfArtist_ = nullptr;
-    BSTR wfTitle_ = nullptr;
+    platform::ComPtr<IPoltFileInfoList> wfList_;
+    platform::BStr wfArtist_;
+    platform::BStr wfTitle_;
 };
 
 // Class-factory entry of the object map: a new record for the host (no aggregation).

@@ -13,25 +13,21 @@ HRESULT CPoltFileInfo::GetExtData(IPoltExtData** pVal) {
     Guard guard(lock_);
     if (!pVal) return E_POINTER;
     *pVal = nullptr;
-    if (extData_) {
-        *pVal = AddedRef(extData_);
-        return S_OK;
-    }
+    if (extData_) return extData_.CopyTo(pVal);
     if (!disc_) return S_OK;
     // Failures to build or fill show as a null object, not as an error.
-    IPoltExtData* created = nullptr;
+    platform::ComPtr<IPoltExtData> created;
     if (FAILED(CreateControlObject(CLSID_PoltExtData, IidOf<IPoltExtData>(), reinterpret_cast<void**>(&created))) ||
         !created)
         return S_OK;
-    ReleaseRef(extData_);
-    extData_ = created;
-    if (SUCCEEDED(extData_->FillFromDisc(disc_, 1, trackNum_))) *pVal = AddedRef(extData_);
+    extData_ = std::move(created);
+    if (SUCCEEDED(extData_->FillFromDisc(disc_.Get(), 1, trackNum_))) extData_.CopyTo(pVal);
     return S_OK;
 }
 
 HRESULT CPoltFileInfo::PutExtData(IPoltExtData* newVal) {
     Guard guard(lock_);
-    ReplaceRef(extData_, newVal);
+    extData_ = newVal;
     return S_OK;
 }
 
@@ -79,7 +75,7 @@ HRESULT CPoltFileInfo::RetrieveData(LONG poltDataOptions) {
     HRESULT hr = retrieve->RetrieveFullData(poltDataOptions);
     if (FAILED(hr)) return hr;
     platform::ComPtr<IPoltTag> tag;
-    hr = MakeTagForDiscTrack(filename_, disc_, trackNum_, &tag);
+    hr = MakeTagForDiscTrack(filename_.Get(), disc_.Get(), trackNum_, &tag);
     if (FAILED(hr)) return hr;
     return put_Tag(tag.Get());
 }

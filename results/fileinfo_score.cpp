@@ -52,11 +52,11 @@ HRESULT CPoltFileInfo::GetTagForScore(IPoltTag** tag) {
     if (FAILED(hr)) return hr;
     if (!*tag) return E_FAIL;
     Guard guard(lock_);
-    CopyTag(*tag, origTag_);
+    CopyTag(*tag, origTag_.Get());
     if (matchType_ == MATCH_TYPE_WF) return S_OK;
-    hr = FillEmptyText(*tag, &IPoltTag::get_Artist, &IPoltTag::put_Artist, wfArtist_);
+    hr = FillEmptyText(*tag, &IPoltTag::get_Artist, &IPoltTag::put_Artist, wfArtist_.Get());
     if (FAILED(hr)) return hr;
-    return FillEmptyText(*tag, &IPoltTag::get_Title, &IPoltTag::put_Title, wfTitle_);
+    return FillEmptyText(*tag, &IPoltTag::get_Title, &IPoltTag::put_Title, wfTitle_.Get());
 }
 
 HRESULT CPoltFileInfo::GetScore(LONG* score) {
@@ -69,7 +69,7 @@ HRESULT CPoltFileInfo::GetScore(LONG* score) {
         hr = GetTagForScore(&tag);
         if (FAILED(hr)) return hr;
         CTrackMatcher matcher;
-        hr = matcher.Init(disc_, NameForMatcher(options_, filename_), tag.Get());
+        hr = matcher.Init(disc_.Get(), NameForMatcher(options_, filename_.Get()), tag.Get());
         if (FAILED(hr)) return hr;
         LONG fresh = -1;
         hr = matcher.GetScore(&fresh);
@@ -132,9 +132,9 @@ HRESULT CPoltFileInfo::GetBestTrackNumForDisc(IPoltDisc* disc, LONG* track, LONG
     hr = GetTagForScore(&tag);
     if (FAILED(hr)) return hr;
     CTrackMatcher matcher;
-    hr = matcher.Init(disc, NameForMatcher(options_, filename_), tag.Get());
+    hr = matcher.Init(disc, NameForMatcher(options_, filename_.Get()), tag.Get());
     if (FAILED(hr)) return hr;
-    LONG guess = GetTrackNumber(filename_, origTag_);
+    LONG guess = GetTrackNumber(filename_.Get(), origTag_.Get());
     bool guessed = guess >= 1 && guess <= count;
     if (guessed) {
         hr = matcher.SelectTrack(guess);
@@ -166,34 +166,30 @@ HRESULT CPoltFileInfo::GetBestTrackNumForDisc(IPoltDisc* disc, LONG* track, LONG
 
 // ---- sort keys ------------------------------------------------------------------------------------
 
-void CPoltFileInfo::ComputeSortKey(SortKey which, BSTR& key) {
-    SysFreeString(key);
-    key = nullptr;
+void CPoltFileInfo::ComputeSortKey(SortKey which, platform::BStr& key) {
+    key.Reset();
+    const OLECHAR* name = filename_.Get();
+    const UINT len = filename_.Length();
     switch (which) {
         case SortKey::Folder: {
-            UINT len = SysStringLen(filename_);
             if (len == 0) return;
             // The separator is looked for in the whole name, so a long name still loses its file part.
-            UINT cut = LastSeparator(filename_, len);
-            key = SysAllocStringLen(filename_, std::min(cut, kFolderKeyLimit));
+            UINT cut = LastSeparator(name, len);
+            key.Attach(SysAllocStringLen(name, std::min(cut, kFolderKeyLimit)));
             return;
         }
         case SortKey::Album:
-            if (tag_ && FAILED(tag_->get_Album(&key))) key = nullptr;
+            if (tag_ && FAILED(tag_->get_Album(key.Out()))) key.Reset();
             return;
         case SortKey::Artist:
-            if (tag_ && FAILED(tag_->get_Artist(&key))) key = nullptr;
-            if (SysStringLen(key) == 0 && SysStringLen(wfArtist_) > 0) {
-                SysFreeString(key);
-                key = SysAllocStringLen(wfArtist_, SysStringLen(wfArtist_));
-            }
+            if (tag_ && FAILED(tag_->get_Artist(key.Out()))) key.Reset();
+            if (key.Empty() && !wfArtist_.Empty()) key = wfArtist_;
             return;
         case SortKey::Filename: {
-            UINT len = SysStringLen(filename_);
             if (len == 0) return;
-            UINT cut = LastSeparator(filename_, len);
+            UINT cut = LastSeparator(name, len);
             UINT start = cut == len ? 0 : cut + 1;
-            key = SysAllocStringLen(filename_ + start, len - start);
+            key.Attach(SysAllocStringLen(name + start, len - start));
             return;
         }
     }
@@ -203,21 +199,22 @@ HRESULT CPoltFileInfo::GetSortKey(SortKey which, WCHAR* buffer, LONG size) {
     if (!buffer) return E_POINTER;
     if (size < 1) return E_INVALIDARG;
     Guard guard(lock_);
-    BSTR* key = nullptr;
+    platform::BStr* key = nullptr;
     switch (which) {
         case SortKey::Folder: key = &sortFolder_; break;
         case SortKey::Album: key = &sortAlbum_; break;
         case SortKey::Artist: key = &sortArtist_; break;
         case SortKey::Filename: key = &sortFilename_; break;
     }
-    if (SysStringLen(*key) == 0) ComputeSortKey(which, *key);
-    UINT len = SysStringLen(*key);
+    if (key->Empty()) ComputeSortKey(which, *key);
+    const UINT len = key->Length();
     if (len == 0) return S_OK;
+    const OLECHAR* text = key->Get();
     std::memset(buffer, 0, sizeof(WCHAR) * static_cast<size_t>(size));
     // The key stops at an embedded NUL, as a formatted copy would.
     UINT n = 0;
-    while (n < len && (*key)[n] != 0 && n + 1 < static_cast<UINT>(size)) ++n;
-    std::copy(*key, *key + n, buffer);
+    while (n < len && text[n] != 0 && n + 1 < static_cast<UINT>(size)) ++n;
+    std::copy(text, text + n, buffer);
     buffer[size - 1] = 0;
     return S_OK;
 }

@@ -2,18 +2,17 @@
 #include "results/fileinfolist.h"
 
 #include <algorithm>
-#include <new>
 
 #include "component/disc_ops.h"
+#include "component/module_lock.h"
 #include "idl/fingerprint.h"
 #include "idl/polt_control.h"
 #include "matching/string_helpers.h"
+#include "platform/class_factory.h"
 #include "results/com_util.h"
 #include "results/comparators.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
-
-CPoltFileInfoList::CPoltFileInfoList(IUnknown* outer) : controlling_(outer ? outer : &inner_) { inner_.self = this; }
 
 CPoltFileInfoList::~CPoltFileInfoList() {
     { Guard wait(lock_); }
@@ -21,56 +20,13 @@ CPoltFileInfoList::~CPoltFileInfoList() {
     items_.clear();
 }
 
-HRESULT CPoltFileInfoList::Create(CPoltFileInfoList** out) {
-    if (!out) return E_POINTER;
-    *out = new (std::nothrow) CPoltFileInfoList();
-    if (!*out) return E_OUTOFMEMORY;
-    (*out)->AddRef();
-    return S_OK;
-}
+HRESULT CPoltFileInfoList::Create(CPoltFileInfoList** out) { return platform::CreateComObject(out, ModuleLock()); }
 
+// An aggregated list hands its outer object only the non-delegating unknown.
 HRESULT CreateFileInfoListObject(IUnknown* outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    // An aggregated object hands its outer only the non-delegating unknown.
-    if (outer && !(riid == IidOf<IUnknown>())) return CLASS_E_NOAGGREGATION;
-    CPoltFileInfoList* list = new (std::nothrow) CPoltFileInfoList(outer);
-    if (!list) return E_OUTOFMEMORY;
-    list->inner_.AddRef();
-    HRESULT hr = list->inner_.QueryInterface(riid, ppv);
-    list->inner_.Release();
-    return hr;
+    return platform::CreateInstanceOf<CPoltFileInfoList, platform::Aggregation::Allowed>(ModuleLock(), outer, riid,
+                                                                                        ppv);
 }
-
-// ---- IUnknown -------------------------------------------------------------------------------------
-
-HRESULT CPoltFileInfoList::Inner::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IidOf<IUnknown>()) {
-        *ppv = static_cast<IUnknown*>(this);
-    } else if (riid == IidOf<IPoltFileInfoList>() || riid == IidOf<IPoltFileInfoList2_6>()) {
-        *ppv = static_cast<IPoltFileInfoList2_6*>(self);
-    } else if (riid == IidOf<IPoltOwnFileInfoList>()) {
-        *ppv = static_cast<IPoltOwnFileInfoList*>(self);
-    } else {
-        return E_NOINTERFACE;
-    }
-    static_cast<IUnknown*>(*ppv)->AddRef();
-    return S_OK;
-}
-
-ULONG CPoltFileInfoList::Inner::AddRef() { return static_cast<ULONG>(++refs); }
-
-ULONG CPoltFileInfoList::Inner::Release() {
-    LONG left = --refs;
-    if (left == 0) delete self;
-    return static_cast<ULONG>(left);
-}
-
-HRESULT CPoltFileInfoList::QueryInterface(REFIID riid, void** ppv) { return controlling_->QueryInterface(riid, ppv); }
-ULONG CPoltFileInfoList::AddRef() { return controlling_->AddRef(); }
-ULONG CPoltFileInfoList::Release() { return controlling_->Release(); }
 
 // ---- entries --------------------------------------------------------------------------------------
 

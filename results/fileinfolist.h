@@ -7,29 +7,32 @@
 #include <mutex>
 #include <vector>
 
-#include "component/module_lock.h"
 #include "idl/fileinfolist.h"
+#include "platform/object_base.h"
+#include "platform/typeinfo.h"
 #include "results/fileinfo.h"
 #include "results/own_object.h"
 
-class CPoltFileInfoList final : public IPoltFileInfoList2_6, public IPoltOwnFileInfoList {
+// The list's late-bound members.
+extern const DispatchTable kFileInfoListDispatch;
+
+class CPoltFileInfoList final : public platform::DispatchImpl<IPoltFileInfoList2_6, kFileInfoListDispatch>,
+                                public IPoltOwnFileInfoList,
+                                public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
-    // Reference count 0; the creator takes the first reference. `outer` is the controlling unknown when the
-    // list is aggregated, else null.
-    explicit CPoltFileInfoList(IUnknown* outer = nullptr);
+    // Reference count 0; the creator takes the first reference. When aggregated, the list lives inside a
+    // platform::AggregatedObject and delegates its IUnknown to the outer object.
+    CPoltFileInfoList() = default;
+    ~CPoltFileInfoList() override;
     // A new, empty list with one reference; E_POINTER for a null out, E_OUTOFMEMORY.
     static HRESULT Create(CPoltFileInfoList** out);
 
-    // IUnknown (delegates to the controlling unknown)
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    // IDispatch, served from the list's dispatch table
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override;
-    STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-    STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    // IUnknown (delegates to the outer object when aggregated)
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IPoltFileInfoList2_6, IPoltFileInfoList, IPoltOwnFileInfoList>(this, riid,
+                                                                                                      ppv);
+    }
     // IPoltFileInfoList
     STDMETHOD(GetFileInfo)(LONG Index, IPoltFileInfo** pVal) override;
     STDMETHOD(AddFileInfo)(IPoltFileInfo* pFileInfo) override;
@@ -99,18 +102,6 @@ public:
     uint64_t ChangeStamp() const { return changeStamp_.load(std::memory_order_acquire); }
 
 private:
-    // The non-delegating unknown: owns the reference count and answers QueryInterface.
-    struct Inner final : IUnknown {
-        CPoltFileInfoList* self;
-        std::atomic<LONG> refs{0};
-        STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-        STDMETHOD_(ULONG, AddRef)() override;
-        STDMETHOD_(ULONG, Release)() override;
-    };
-    friend struct Inner;
-    friend HRESULT CreateFileInfoListObject(IUnknown* outer, REFIID riid, void** ppv);
-
-    ~CPoltFileInfoList();
     HRESULT AppendEntry(IPoltFileInfo* info);
     HRESULT InsertSorted(IPoltFileInfo* info, bool (*before)(const VARIANT&, const VARIANT&));
     void EraseEntry(size_t index);
@@ -120,9 +111,6 @@ private:
     // Sum of the records' change stamps: differs from `scoreStamp_` once a record's score was dropped.
     uint64_t RecordStampSum();
 
-    Inner inner_;
-    IUnknown* controlling_;
-    ModuleLockHolder moduleLock_;
     std::recursive_mutex lock_;
     // A deque: LibraryID takes folders and batches record by record off the front of a long queue.
     std::deque<VARIANT> items_;

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <new>
 
 #include "idl/polt_control.h"
+#include "platform/class_factory.h"
 #include "results/same_disc_cache.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -22,49 +22,14 @@ CPoltFileInfoLists::~CPoltFileInfoLists() {
     ownerManager_.Reset();
 }
 
-HRESULT CPoltFileInfoLists::Create(CPoltFileInfoLists** out) {
-    if (!out) return E_POINTER;
-    *out = new (std::nothrow) CPoltFileInfoLists();
-    if (!*out) return E_OUTOFMEMORY;
-    (*out)->AddRef();
-    return S_OK;
-}
+HRESULT CPoltFileInfoLists::Create(CPoltFileInfoLists** out) { return platform::CreateComObject(out, ModuleLock()); }
 
 HRESULT CreateFileInfoListsObject(IUnknown* outer, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    CPoltFileInfoLists* lists = nullptr;
-    HRESULT hr = CPoltFileInfoLists::Create(&lists);
-    if (FAILED(hr)) return hr;
-    hr = lists->QueryInterface(riid, ppv);
-    lists->Release();
-    return hr;
+    return platform::CreateInstanceOf<CPoltFileInfoLists, platform::Aggregation::Refused>(ModuleLock(), outer, riid,
+                                                                                         ppv);
 }
 
-// ---- IUnknown -------------------------------------------------------------------------------------
-
-HRESULT CPoltFileInfoLists::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IidOf<IUnknown>() || riid == IidOf<IPoltFileInfoLists>()) {
-        *ppv = static_cast<IPoltFileInfoLists*>(this);
-    } else if (riid == IidOf<ISupportErrorInfo>()) {
-        *ppv = static_cast<ISupportErrorInfo*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG CPoltFileInfoLists::AddRef() { return static_cast<ULONG>(++refs_); }
-
-ULONG CPoltFileInfoLists::Release() {
-    LONG left = --refs_;
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-}
+// ---- ISupportErrorInfo ----------------------------------------------------------------------------
 
 HRESULT CPoltFileInfoLists::InterfaceSupportsErrorInfo(REFIID riid) {
     return riid == IidOf<IPoltFileInfoLists>() ? S_OK : S_FALSE;

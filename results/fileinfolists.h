@@ -11,11 +11,19 @@
 #include "component/module_lock.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
+#include "platform/object_base.h"
+#include "platform/typeinfo.h"
 #include "results/album_progress.h"
 #include "results/fileinfolist.h"
 #include "results/same_disc_cache.h"
 
-class CPoltFileInfoLists final : public IPoltFileInfoLists, public ISupportErrorInfo {
+// The collection's late-bound members.
+extern const DispatchTable kFileInfoListsDispatch;
+
+class CPoltFileInfoLists final : public platform::DispatchImpl<IPoltFileInfoLists, kFileInfoListsDispatch>,
+                                 public ISupportErrorInfo,
+                                 public IPoltOwnFileInfoLists,
+                                 public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
     // Reference count 0; the creator takes the first reference.
     CPoltFileInfoLists();
@@ -23,15 +31,11 @@ public:
     static HRESULT Create(CPoltFileInfoLists** out);
 
     // IUnknown
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-    STDMETHOD_(ULONG, AddRef)() override;
-    STDMETHOD_(ULONG, Release)() override;
-    // IDispatch, served from the collection's dispatch table
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override;
-    STDMETHOD(GetTypeInfo)(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-    STDMETHOD(Invoke)(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                      VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IPoltFileInfoLists, ISupportErrorInfo, IPoltOwnFileInfoLists>(this, riid,
+                                                                                                     ppv);
+    }
     // IPoltFileInfoLists
     STDMETHOD(GetFileInfoList)(LONG Index, IPoltFileInfoList** ppFileInfoListOut) override;
     STDMETHOD(get_Count)(LONG* pVal) override;
@@ -40,6 +44,8 @@ public:
     STDMETHOD(AddFileInfoList)(IPoltFileInfoList* pFileInfoList) override;
     // ISupportErrorInfo
     STDMETHOD(InterfaceSupportsErrorInfo)(REFIID riid) override;
+    // IPoltOwnFileInfoLists
+    CPoltFileInfoLists* Self() override { return this; }
 
     // ---- order of the groups ----
     // The a-goes-before-b predicate of the album order over two group elements.
@@ -113,8 +119,6 @@ private:
     HRESULT BestReplacement(IPoltFileInfoList* removed, IPoltFileInfoList* target, const platform::BStr& name,
                             IPoltDisc* disc, LONG track, platform::ComPtr<IPoltFileInfo>& best);
 
-    std::atomic<LONG> refs_{0};
-    ModuleLockHolder moduleLock_;
     std::recursive_mutex lock_;
     std::vector<Group> groups_;
     platform::ComPtr<IPoltFileInfoLists> resultLists_;

@@ -7,6 +7,7 @@
 
 class CPoltFileInfo;
 class CPoltFileInfoList;
+class CPoltFileInfoLists;
 
 struct IPoltOwnFileInfo : IUnknown {
     POLT_INTERFACE_ID(0x6F0C2B7E, 0x93D4, 0x4A51, 0x8E, 0x2F, 0x3C, 0x71, 0x55, 0xA9, 0x0B, 0x14);
@@ -16,6 +17,11 @@ struct IPoltOwnFileInfo : IUnknown {
 struct IPoltOwnFileInfoList : IUnknown {
     POLT_INTERFACE_ID(0x6F0C2B7F, 0x93D4, 0x4A51, 0x8E, 0x2F, 0x3C, 0x71, 0x55, 0xA9, 0x0B, 0x15);
     virtual CPoltFileInfoList* Self() = 0;
+};
+
+struct IPoltOwnFileInfoLists : IUnknown {
+    POLT_INTERFACE_ID(0x6F0C2B81, 0x93D4, 0x4A51, 0x8E, 0x2F, 0x3C, 0x71, 0x55, 0xA9, 0x0B, 0x17);
+    virtual CPoltFileInfoLists* Self() = 0;
 };
 
 // The object behind `unk` when it answers the private interface `Own`, else null. No reference is added:
@@ -32,3 +38,4 @@ auto OwnSelf(IUnknown* unk) -> decltype(static_cast<Own*>(nullptr)->Self()) {
 
 inline CPoltFileInfo* AsOwnFileInfo(IUnknown* unk) { return OwnSelf<IPoltOwnFileInfo>(unk); }
 inline CPoltFileInfoList* AsOwnFileInfoList(IUnknown* unk) { return OwnSelf<IPoltOwnFileInfoList>(unk); }
+inline CPoltFileInfoLists* AsOwnFileInfoLists(IUnknown* unk) { return OwnSelf<IPoltOwnFileInfoLists>(unk); }

@@ -16,7 +16,7 @@ HRESULT Job::Init() {
     if (needsLookup_ && !manager_->IsInitialized()) return E_UNEXPECTED;
     manager_->AcquireLookupObjects(std::addressof(lookup_), std::addressof(lookupLock_));
     if (needsLookup_ && !lookup_) return E_UNEXPECTED;
-    settings_.Attach(manager_->AcquireSettings());
+    settings_ = manager_->AcquireSettings();
     return S_OK;
 }
 

@@ -190,6 +190,13 @@ PLATFORM_API HRESULT DispatchInvoke(const DispatchTable* table, void* self, DISP
             else
                 hr = DISP_E_TYPEMISMATCH;
         }
+        if (SUCCEEDED(hr) && m->interfaces[i] && (args[i].vt == VT_DISPATCH || args[i].vt == VT_UNKNOWN) &&
+            args[i].punkVal) {
+            IUnknown* typed = nullptr;
+            if (FAILED(args[i].punkVal->QueryInterface(*m->interfaces[i], reinterpret_cast<void**>(&typed))) || !typed)
+                hr = DISP_E_TYPEMISMATCH;
+            if (typed) typed->Release();
+        }
         if (FAILED(hr) && puArgErr) *puArgErr = slot;
     }
     if (SUCCEEDED(hr)) {

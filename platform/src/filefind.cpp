@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_set>
 
@@ -22,7 +24,24 @@ struct FindState {
     DIR* dir = nullptr;
     std::string folder;     // with a trailing '/', or empty for the current folder
     std::u16string pattern;
+    FindState() = default;
+    FindState(const FindState&) = delete;
+    FindState& operator=(const FindState&) = delete;
+    ~FindState() {
+        if (dir) closedir(dir);
+    }
 };
+
+// The API is C: an allocation failure inside a call is reported as ERROR_NOT_ENOUGH_MEMORY.
+template <typename R, typename F>
+R Guarded(R failed, F&& f) noexcept {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return failed;
+    }
+}
 
 std::mutex& FindMutex() {
     static auto* m = new std::mutex;
@@ -101,42 +120,40 @@ bool Next(FindState* s, LPWIN32_FIND_DATAW data) {
 }  // namespace
 
 PLATFORM_API HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
-    if (!lpFileName || !*lpFileName || !lpFindFileData) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    std::string path = OsPath(lpFileName);
-    auto* s = new FindState;
-    size_t slash = path.rfind('/');
-    std::string pattern;
-    if (slash == std::string::npos) {
-        pattern = path;
-    } else {
-        s->folder = path.substr(0, slash + 1);
-        pattern = path.substr(slash + 1);
-    }
-    s->pattern = platform::ToUtf16(pattern);
-    if (s->pattern.empty()) {
-        delete s;
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    s->dir = opendir(s->folder.empty() ? "." : s->folder.c_str());
-    if (!s->dir) {
-        int err = errno;
-        delete s;
-        SetLastError(err == ENOTDIR || err == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (!Next(s, lpFindFileData)) {
-        closedir(s->dir);
-        delete s;
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    std::lock_guard<std::mutex> lock(FindMutex());
-    Finds().insert(s);
-    return s;
+    return Guarded(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+        if (!lpFileName || !*lpFileName || !lpFindFileData) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+        }
+        std::string path = OsPath(lpFileName);
+        auto s = std::make_unique<FindState>();
+        size_t slash = path.rfind('/');
+        std::string pattern;
+        if (slash == std::string::npos) {
+            pattern = path;
+        } else {
+            s->folder = path.substr(0, slash + 1);
+            pattern = path.substr(slash + 1);
+        }
+        s->pattern = platform::ToUtf16(pattern);
+        if (s->pattern.empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        s->dir = opendir(s->folder.empty() ? "." : s->folder.c_str());
+        if (!s->dir) {
+            int err = errno;
+            SetLastError(err == ENOTDIR || err == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (!Next(s.get(), lpFindFileData)) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        std::lock_guard<std::mutex> lock(FindMutex());
+        Finds().insert(s.get());
+        return s.release();
+    });
 }
 
 PLATFORM_API BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
@@ -152,11 +169,13 @@ PLATFORM_API BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileD
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!Next(s, lpFindFileData)) {
-        SetLastError(ERROR_NO_MORE_FILES);
-        return FALSE;
-    }
-    return TRUE;
+    return Guarded(FALSE, [&]() -> BOOL {
+        if (!Next(s, lpFindFileData)) {
+            SetLastError(ERROR_NO_MORE_FILES);
+            return FALSE;
+        }
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL FindClose(HANDLE hFindFile) {
@@ -168,22 +187,23 @@ PLATFORM_API BOOL FindClose(HANDLE hFindFile) {
             return FALSE;
         }
     }
-    closedir(s->dir);
-    delete s;
+    delete s;  // closes the folder
     return TRUE;
 }
 
 PLATFORM_API DWORD GetFileAttributesW(LPCWSTR lpFileName) {
-    if (!lpFileName || !*lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    std::string path = OsPath(lpFileName);
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0) {
-        SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    size_t slash = path.rfind('/');
-    return AttributesOf(st, slash == std::string::npos ? path : path.substr(slash + 1));
+    return Guarded(INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
+        if (!lpFileName || !*lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        std::string path = OsPath(lpFileName);
+        struct stat st{};
+        if (stat(path.c_str(), &st) != 0) {
+            SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        size_t slash = path.rfind('/');
+        return AttributesOf(st, slash == std::string::npos ? path : path.substr(slash + 1));
+    });
 }

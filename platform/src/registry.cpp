@@ -904,6 +904,17 @@ LONG DeleteKey(HKEY hKey, const std::vector<std::u16string>& parts, bool tree) {
     });
 }
 
+// Runs op on the key a handle names, in the registry as it is now.
+template <typename F>
+LONG ReadKey(HKEY hKey, F&& op) {
+    OpenKey base;
+    if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+    return ReadOp([&](Hive& hive) -> LONG {
+        Key* k = KeyOf(hive, base);
+        return k ? op(*k) : ERROR_KEY_DELETED;
+    });
+}
+
 // The API is C: no exception may leave it. Allocation failure anywhere below reads as out of memory.
 template <typename F>
 LONG Guarded(F&& f) noexcept {
@@ -976,14 +987,10 @@ PLATFORM_API LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDW
                                    LPDWORD lpcbData) {
     return Guarded([&]() -> LONG {
         if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-        OpenKey base;
-        if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
         std::u16string folded = Fold(lpValueName ? lpValueName : u"");
-        return ReadOp([&](Hive& hive) -> LONG {
-            Key* k = KeyOf(hive, base);
-            if (!k) return ERROR_KEY_DELETED;
-            auto it = k->values.find(folded);
-            if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+        return ReadKey(hKey, [&](Key& k) -> LONG {
+            auto it = k.values.find(folded);
+            if (it == k.values.end()) return ERROR_FILE_NOT_FOUND;
             if (lpType) *lpType = it->second.type;
             return GiveData(it->second.data, lpData, lpcbData);
         });
@@ -993,13 +1000,9 @@ PLATFORM_API LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDW
 PLATFORM_API LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
                                 LPDWORD lpcchClass, LPFILETIME lpftLastWriteTime) {
     return Guarded([&]() -> LONG {
-        OpenKey base;
-        if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
-        return ReadOp([&](Hive& hive) -> LONG {
-            Key* k = KeyOf(hive, base);
-            if (!k) return ERROR_KEY_DELETED;
-            if (dwIndex >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-            auto it = k->subkeys.begin();
+        return ReadKey(hKey, [&](Key& k) -> LONG {
+            if (dwIndex >= k.subkeys.size()) return ERROR_NO_MORE_ITEMS;
+            auto it = k.subkeys.begin();
             std::advance(it, dwIndex);
             LONG rc = GiveName(it->second->name, lpName, lpcchName);
             if (rc != ERROR_SUCCESS) return rc;
@@ -1014,13 +1017,9 @@ PLATFORM_API LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD
 PLATFORM_API LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
                                 LPDWORD lpType, BYTE* lpData, LPDWORD lpcbData) {
     return Guarded([&]() -> LONG {
-        OpenKey base;
-        if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
-        return ReadOp([&](Hive& hive) -> LONG {
-            Key* k = KeyOf(hive, base);
-            if (!k) return ERROR_KEY_DELETED;
-            if (dwIndex >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-            auto it = k->values.begin();
+        return ReadKey(hKey, [&](Key& k) -> LONG {
+            if (dwIndex >= k.values.size()) return ERROR_NO_MORE_ITEMS;
+            auto it = k.values.begin();
             std::advance(it, dwIndex);
             LONG rc = GiveName(it->second.name, lpValueName, lpcchValueName);
             if (rc != ERROR_SUCCESS) return rc;
@@ -1069,14 +1068,10 @@ PLATFORM_API LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWO
                                    LPDWORD lpcbData) {
     return Guarded([&]() -> LONG {
         if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-        OpenKey base;
-        if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
         std::u16string folded = Fold(FromAnsi(lpValueName));
-        return ReadOp([&](Hive& hive) -> LONG {
-            Key* k = KeyOf(hive, base);
-            if (!k) return ERROR_KEY_DELETED;
-            auto it = k->values.find(folded);
-            if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+        return ReadKey(hKey, [&](Key& k) -> LONG {
+            auto it = k.values.find(folded);
+            if (it == k.values.end()) return ERROR_FILE_NOT_FOUND;
             const Value& v = it->second;
             if (lpType) *lpType = v.type;
             if (!IsText(v.type) || v.data.size() % 2 != 0) return GiveData(v.data, lpData, lpcbData);

@@ -60,12 +60,27 @@ HMMIO OpenPath(const std::string& path, LPMMIOINFO info, DWORD flags) {
 
 }  // namespace
 
+namespace {
+
+// The API is C: the name's conversion may fail to allocate, which is reported like the handle's.
+template <typename F>
+HMMIO Guarded(LPMMIOINFO info, F&& f) noexcept {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        if (info) info->wErrorRet = MMIOERR_OUTOFMEMORY;
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 PLATFORM_API HMMIO mmioOpenW(LPWSTR pszFileName, LPMMIOINFO pmmioinfo, DWORD fdwOpen) {
     if (!pszFileName) {
         if (pmmioinfo) pmmioinfo->wErrorRet = MMIOERR_FILENOTFOUND;
         return nullptr;
     }
-    return OpenPath(platform::ToUtf8(pszFileName), pmmioinfo, fdwOpen);
+    return Guarded(pmmioinfo, [&] { return OpenPath(platform::ToUtf8(pszFileName), pmmioinfo, fdwOpen); });
 }
 
 PLATFORM_API HMMIO mmioOpenA(LPSTR pszFileName, LPMMIOINFO pmmioinfo, DWORD fdwOpen) {
@@ -73,7 +88,7 @@ PLATFORM_API HMMIO mmioOpenA(LPSTR pszFileName, LPMMIOINFO pmmioinfo, DWORD fdwO
         if (pmmioinfo) pmmioinfo->wErrorRet = MMIOERR_FILENOTFOUND;
         return nullptr;
     }
-    return OpenPath(pszFileName, pmmioinfo, fdwOpen);
+    return Guarded(pmmioinfo, [&] { return OpenPath(pszFileName, pmmioinfo, fdwOpen); });
 }
 
 PLATFORM_API MMRESULT mmioClose(HMMIO hmmio, UINT) {

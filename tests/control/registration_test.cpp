@@ -1,6 +1,7 @@
 // The stand-in registers itself in the platform's registry, so CoCreateInstance finds it; and it
 // loads its catalogue from the XML form.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "platform/registry.h"
+#include "tests/support/deadline.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/standin.h"
 
@@ -133,6 +135,31 @@ TEST_F(RegistrationTest, CatalogueLoadsFromXml) {
     }
     EXPECT_TRUE(Disc(u"X1", 1, 1));  // a failed load keeps the catalogue
     EXPECT_EQ(test_->LoadCatalogueFile(B(u"/nonexistent/catalogue.xml").Get()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+// A FIFO would block the load until a writer came, a device would be read until memory ran out: what
+// is not a regular file reads as a missing one, and a file over the size limit is refused.
+TEST_F(RegistrationTest, CatalogueFileMustBeASmallRegularFile) {
+    fs::path dir = fs::temp_directory_path() / ("standin_catalogues_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    ASSERT_EQ(mkfifo((dir / "fifo.xml").c_str(), 0600), 0);
+    std::ofstream(dir / "big.xml").close();
+    fs::resize_file(dir / "big.xml", (std::uintmax_t{256} << 20) + 1);  // sparse: costs no disk
+    struct Case {
+        fs::path path;
+        HRESULT hr;
+    } cases[] = {
+        {dir / "fifo.xml", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {"/dev/zero", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {dir, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {dir / "big.xml", HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        test_support::Deadline deadline(10);
+        EXPECT_EQ(test_->LoadCatalogueFile(BStr(platform::ToUtf16(c.path.string())).Get()), c.hr);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

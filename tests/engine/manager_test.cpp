@@ -230,7 +230,7 @@ TEST_F(ManagerTest, SecondInitializeReplacesSettingsAndQueue) {
     Ref<IPoltFonolixSettings> none;
     EXPECT_EQ(manager->GetSettings(&none), S_OK);
     EXPECT_EQ(none.p, nullptr);
-    EXPECT_EQ(Impl(manager)->LibraryIDQueue, nullptr);
+    EXPECT_EQ(Impl(manager)->LibraryIDQueue.Get(), nullptr);
     EXPECT_EQ(Impl(manager)->DiscMatcher(), nullptr);
 }
 

@@ -209,6 +209,40 @@ TEST_F(Fingerprinter, StreamCompletesAfterAbout14SecondsAndEndsRepeatably) {
     b->Release();
 }
 
+// A new stream of the same format reuses the engine: nothing of an abandoned or finished stream
+// (samples, frames, skipped silence) may reach the next one.
+TEST_F(Fingerprinter, StreamsAfterOthersMatchAFreshFingerprinter) {
+    const std::vector<uint8_t>& music = Music();
+    std::vector<uint8_t> quiet_start(44100 * 4, 0);  // one second of silence, then other music
+    const std::vector<uint8_t> other = ToBytes(MakeMusic(44100, 2, 15 * 44100, 9));
+    quiet_start.insert(quiet_start.end(), other.begin(), other.end());
+    auto run = [](IPoltFonolixFingerprinter2* fp, const std::vector<uint8_t>& pcm, size_t limit) {
+        EXPECT_EQ(fp->BeginAudioStream(44100, 16, 2), S_OK);
+        Stream(fp, std::vector<uint8_t>(pcm.begin(), pcm.begin() + std::min(limit, pcm.size())), 4096);
+        IPoltFonolixFingerprint* out = nullptr;
+        Props p;
+        if (fp->EndAudioStream(&out) == S_OK && out) {
+            p = Read(out);
+            out->Release();
+        }
+        return p;
+    };
+    const Props first = run(fp_, music, SIZE_MAX);
+    run(fp_, quiet_start, 44100 * 4 * 5);  // abandoned after five seconds
+    const Props second = run(fp_, quiet_start, SIZE_MAX);
+    const Props again = run(fp_, music, SIZE_MAX);
+    IPoltFonolixFingerprinter2* fresh = nullptr;
+    ASSERT_EQ(CreateFingerprinterObject(IidOf<IPoltFonolixFingerprinter2>(), reinterpret_cast<void**>(&fresh)), S_OK);
+    const Props second_fresh = run(fresh, quiet_start, SIZE_MAX);
+    fresh->Release();
+    EXPECT_FALSE(first.signature.empty());
+    EXPECT_EQ(again.signature, first.signature);
+    EXPECT_EQ(again.offset, first.offset);
+    EXPECT_EQ(second.signature, second_fresh.signature);
+    EXPECT_EQ(second.offset, second_fresh.offset);
+    EXPECT_NE(second.offset, u"0");
+}
+
 TEST_F(Fingerprinter, TwentyFourBitStreamsNeverComplete) {
     ASSERT_EQ(fp_->BeginAudioStream(44100, 24, 2), S_OK);
     std::vector<uint8_t> pcm(44100 * 6 * 16, 0x40);

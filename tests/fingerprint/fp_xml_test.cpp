@@ -149,6 +149,36 @@ TEST(FpXml, TreeEdits) {
     EXPECT_STREQ(FpXmlGetValue(FpXmlChildAt(FpXmlFindChildStr(t.root, "A"), 1)), "second");
 }
 
+// Appends keep the list's tail: removing the last attribute must not leave the next append dangling.
+TEST(FpXml, AttributeAppendsAfterRemovingTheLast) {
+    Tree t;
+    t.root = FpXmlCreateElementStr("R", nullptr);
+    for (const char* n : {"a", "b", "c"}) ASSERT_EQ(FpXmlSetAttributeStr(t.root, n, n), FPXML_OK);
+    ASSERT_EQ(FpXmlRemoveAttrN(t.root, "c", 1), FPXML_OK);
+    ASSERT_EQ(FpXmlSetAttributeStr(t.root, "d", "d"), FPXML_OK);
+    ASSERT_EQ(FpXmlSetAttributeStr(t.root, "a", "a2"), FPXML_OK);  // replaced, moves to the end
+    EXPECT_EQ(Write(t.root, false, false, false), "<R b=\"b\" d=\"d\" a=\"a2\"></R>");
+}
+
+// One element with 200,000 attributes (a repeated name among them) and 200,000 siblings: linear, so
+// this takes a fraction of a second where appends that walk the list took minutes.
+TEST(FpXml, ManyAttributesAndSiblingsParse) {
+    const int n = 200000;
+    std::string text = "<R";
+    for (int i = 0; i < n; ++i) text += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    text += " a7='again'>";
+    for (int i = 0; i < n; ++i) text += "<C/>";
+    text += "</R>";
+    Tree t;
+    ASSERT_EQ(FpXmlParseStr(text.c_str(), &t.root), FPXML_OK);
+    EXPECT_EQ(FpXmlAttrCount(t.root), static_cast<uint32_t>(n));
+    EXPECT_STREQ(FpXmlAttrNameAt(t.root, 7), "a8");
+    EXPECT_STREQ(FpXmlAttrNameAt(t.root, n - 1), "a7");
+    EXPECT_STREQ(FpXmlGetAttrN(t.root, "a7", 2), "again");
+    EXPECT_STREQ(FpXmlGetAttrN(t.root, "a199999", 7), "199999");
+    EXPECT_EQ(FpXmlChildCount(t.root), static_cast<uint32_t>(n));
+}
+
 TEST(FpXml, DeepNestingParsesAndFreesWithoutRecursion) {
     std::string text;
     const int depth = 200000;

@@ -81,6 +81,8 @@ TEST_F(TaggedText, Refusals) {
         {"misplaced padding", "TWFP", badPadding, 0x900c000bu},
         {"tampered payload", "TWFP", flippedPayload, 0x901f000bu},
         {"truncated", "TWFP", tagged.substr(0, tagged.size() - 8), 0x901f000bu},
+        {"at the length limit", "TWFP", "TWFP" + std::string(TAGGED_TEXT_MAX_LENGTH - 4, 'A'), 0x901f000bu},
+        {"over the length limit", "TWFP", "TWFP" + std::string(TAGGED_TEXT_MAX_LENGTH - 3, 'A'), 0x901f000au},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.tag, c.tagged, &back), c.result) << c.what;
 

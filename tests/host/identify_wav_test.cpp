@@ -235,38 +235,37 @@ protected:
     CompletionSink sink;
 };
 
-TEST_F(IdentifyWav, AQuieterNoisyCopyIsFoundByItsWaveform) {
-    const std::u16string copy = WriteFiled("02 - Beta.wav", Song(1, 0.55, 300));
-    for (LONG options : {0, FONOLIX_DEFAULT_OPTIONS | FONOLIX_LOOKUP_ASYNC}) {
-        SCOPED_TRACE(options);
-        Found f = Identify(copy, options);
-        EXPECT_EQ(f.matchCode, 3);
-        EXPECT_EQ(f.listCode, LIST_MATCH_TRACK_SINGLE);
-        EXPECT_EQ(f.count, 1);
-        EXPECT_EQ(f.album, u"GEN");
-        EXPECT_EQ(f.track, 2);
-        EXPECT_EQ(f.matchType, MATCH_TYPE_WF);
-        EXPECT_EQ(f.fileCode, FONOLIX_MATCH_EXACT);
-    }
-}
-
-TEST_F(IdentifyWav, AnUntaggedCopyIsFoundByTheTextOfItsFileName) {
-    const std::u16string copy = WriteFiled("Synth - Gamma.wav", Song(2, 0.8, 100));
-    for (LONG options : {0, FONOLIX_DEFAULT_OPTIONS | FONOLIX_LOOKUP_ASYNC}) {
-        SCOPED_TRACE(options);
-        Found f = Identify(copy, options);
-        EXPECT_EQ(f.matchCode, 3);
-        EXPECT_EQ(f.listCode, LIST_MATCH_TRACK_SINGLE);
-        EXPECT_EQ(f.count, 1);
-        EXPECT_EQ(f.album, u"GEN");
-        EXPECT_EQ(f.track, 3);
-        EXPECT_EQ(f.matchType, MATCH_TYPE_TXT);
-        EXPECT_EQ(f.fileCode, FONOLIX_MATCH_EXACT);
+TEST_F(IdentifyWav, CopiesAreFoundByWaveformOrByFileNameHereAndOnAWorker) {
+    struct Case {
+        const char* name;
+        const char* file;
+        int song;
+        double gain, noise;
+        LONG track;
+        LONG matchType;
+    } cases[] = {
+        {"quieter noisy copy, by its waveform", "02 - Beta.wav", 1, 0.55, 300, 2, MATCH_TYPE_WF},
+        {"untagged copy without catalogued waveform, by its file name", "Synth - Gamma.wav", 2, 0.8, 100, 3,
+         MATCH_TYPE_TXT},
+    };
+    for (const Case& c : cases) {
+        const std::u16string copy = WriteFiled(c.file, Song(c.song, c.gain, c.noise));
+        for (LONG options : {0, FONOLIX_DEFAULT_OPTIONS | FONOLIX_LOOKUP_ASYNC}) {
+            SCOPED_TRACE(std::string(c.name) + (options ? ", on a worker" : ", on the host's thread"));
+            Found f = Identify(copy, options);
+            EXPECT_EQ(f.matchCode, 3);
+            EXPECT_EQ(f.listCode, LIST_MATCH_TRACK_SINGLE);
+            EXPECT_EQ(f.count, 1);
+            EXPECT_EQ(f.album, u"GEN");
+            EXPECT_EQ(f.track, c.track);
+            EXPECT_EQ(f.matchType, c.matchType);
+            EXPECT_EQ(f.fileCode, FONOLIX_MATCH_EXACT);
+        }
     }
 }
 
 TEST_F(IdentifyWav, EveryCandidateOfAnAllResultsRun) {
-    const std::u16string copy = Write("Synth - Beta (quiet copy).wav", Song(1, 0.55, 300));
+    const std::u16string copy = WriteFiled("02 - Beta.wav", Song(1, 0.55, 300));
     Found f = Identify(copy, FONOLIX_RETURN_ALL | 0x3300);
     EXPECT_EQ(f.matchCode, 2);
     EXPECT_EQ(f.listCode, LIST_MATCH_TRACK_MULTIPLE);

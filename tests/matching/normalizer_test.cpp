@@ -217,6 +217,27 @@ TEST(Normalizer, BigEndianAndUtf8EntriesAgreeWithTheWideEntry) {
     std::free(beOut);
 }
 
+// The caller's buffer gets what the allocating entry returns, cut to fit with its own code.
+TEST(Normalizer, IntoACallersBufferAgreesWithTheAllocatingEntry) {
+    char16_t buffer[1024];
+    size_t length = 0;
+    for (const KeyCase& c : kMatchingCases) {
+        const Normalized want = Normalize(c.input);
+        EXPECT_EQ(NormalizeTextWInto(c.input, buffer, 1024, nullptr, NORM_MATCHING_FLAGS, &length), want.rc);
+        if (want.rc == 0) {
+            EXPECT_EQ(std::u16string(buffer), want.text);
+            EXPECT_EQ(length, want.text.size());
+        }
+    }
+    EXPECT_EQ(NormalizeTextWInto(u"Sgt. Pepper's Lonely Hearts", buffer, 5, nullptr, NORM_MATCHING_FLAGS, &length),
+              NORM_E_RANGE);
+    EXPECT_EQ(std::u16string(buffer), u"sgt ");
+    EXPECT_EQ(length, Normalize(u"Sgt. Pepper's Lonely Hearts").text.size());
+    EXPECT_EQ(NormalizeTextWInto(u"   ", buffer, 8, nullptr, NORM_MATCHING_FLAGS, nullptr), NORM_E_EMPTY);
+    EXPECT_EQ(NormalizeTextWInto(nullptr, buffer, 8, nullptr, NORM_MATCHING_FLAGS, nullptr), NORM_E_INVALID);
+    EXPECT_EQ(NormalizeTextWInto(u"a", buffer, 0, nullptr, NORM_MATCHING_FLAGS, nullptr), NORM_E_INVALID);
+}
+
 TEST(Normalizer, MalformedUtf8Gives22) {
     for (const char* in : {"\xF0\x9F\x8E\xB5", "\x80", "abc\xC3", "\xE2\x82x"}) {
         char* out = nullptr;

@@ -67,6 +67,9 @@ struct DispatchMember {
     UINT argCount;
     VARTYPE args[kDispatchMaxArgs];  // declared order; VT_VARIANT passes the argument as it came
     DispatchThunk thunk;
+    // For an object argument: the interface the member takes (null: any object). A non-null object that
+    // does not answer it is a type mismatch of that argument.
+    const IID* interfaces[kDispatchMaxArgs] = {};
 };
 
 struct DispatchTable {
@@ -85,7 +88,7 @@ PLATFORM_API HRESULT DispatchGetIDsOfNames(const DispatchTable* table, LPOLESTR*
 // either). Named arguments are refused (DISP_E_NONAMEDARGS) except the DISPID_PROPERTYPUT of a put; a wrong
 // count gives DISP_E_BADPARAMCOUNT. Arguments arrive last-first; each is converted to its declared type
 // (VariantChangeType; byref sources are read through) or fails with DISP_E_TYPEMISMATCH and *puArgErr = its
-// index in rgvarg. A byref parameter takes only exactly its type. A failing member gives DISP_E_EXCEPTION with
+// index in rgvarg; so does an object that does not answer the member's declared interface. A byref parameter takes only exactly its type. A failing member gives DISP_E_EXCEPTION with
 // pExcepInfo filled (scode and the thread's error info) when pExcepInfo is given, else its own HRESULT.
 PLATFORM_API HRESULT DispatchInvoke(const DispatchTable* table, void* self, DISPID dispIdMember, REFIID riid,
                                     LCID lcid, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,

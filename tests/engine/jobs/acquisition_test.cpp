@@ -7,7 +7,6 @@
 #include "fingerprint/fingerprint.h"
 #include "platform/threads.h"
 #include "tests/engine/jobs/job_fixture.h"
-#include "tests/fingerprint/test_audio.h"
 
 using platform::ComPtr;
 
@@ -17,17 +16,8 @@ class AcquisitionTest : public JobFixture {
 protected:
     void SetUp() override {
         JobFixture::SetUp();
-        static const std::string wav =
-            WriteTempFile("acquisition.wav", MakeWav(ToBytes(MakeMusic(44100, 2, 44100 * 16)), 1, 44100, 2, 16));
-        wavPath = std::u16string(wav.begin(), wav.end());
+        wavPath = TestWavPath();
         FileTag(u"listed.mp3", u"Title", u"Internal");
-    }
-    // A fingerprint of the test WAV made by the module's own fingerprinter (what a host might hand in).
-    ComPtr<IPoltFonolixFingerprint> HostFingerprint() {
-        ComPtr<IPoltFonolixFingerprint> fp;
-        platform::BStr name(wavPath.c_str());
-        EXPECT_EQ(Manager().GetFingerprintInternal(name.Get(), &fp), S_OK);
-        return fp;
     }
     LONG ReadCalls() { return CallCount(STANDIN_READ_FROM_FILE); }
     std::u16string wavPath;
@@ -113,7 +103,7 @@ TEST_F(AcquisitionTest, FingerprintFromEachSourceInOrderAndOnlyOnce) {
         {"only internal, unreadable file", FONOLIX_GET_FP_INTERNAL | 0x10, false, kGet, "S10", 0},
         {"no waveform queries", 0x3310 | FONOLIX_DISABLE_WF_QUERIES, true, kGet, "", 0},
     };
-    ComPtr<IPoltFonolixFingerprint> hostFp = HostFingerprint();
+    ComPtr<IPoltFonolixFingerprint> hostFp = WavFingerprint();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sink.Clear();
@@ -150,7 +140,7 @@ TEST_F(AcquisitionTest, AnAbortAtEachRequestEndsItAndIsNotAskedAgain) {
         {"GetFingerprintInfo", false, 1, 1, "S10 GFI"},
         {"GetFingerprint", false, 2, 1, "S10 GFI GF"},
     };
-    ComPtr<IPoltFonolixFingerprint> hostFp = HostFingerprint();
+    ComPtr<IPoltFonolixFingerprint> hostFp = WavFingerprint();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sink.Clear();

@@ -17,6 +17,10 @@ STDMETHODIMP HostSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
             word = "S" + std::to_string(Arg(params, 0).lVal);
             abort = Arg(params, 2).plVal;
             break;
+        case 2:
+            word = "A" + std::to_string(Arg(params, 0).lVal);
+            abort = Arg(params, 4).plVal;
+            break;
         case 3: {
             word = "C" + std::to_string(Arg(params, 0).lVal);
             IDispatch* list = Arg(params, 2).pdispVal;

@@ -1,5 +1,5 @@
 // Test support: a host's event sink for the identification jobs. It writes each event into a journal
-// as a short word ("S4" status 4, "GTI" GetTagInfo, "GT" GetTag, "GFI", "GF", "C2" TrackIDComplete with
+// as a short word ("S4" status 4, "A9" album status 9, "GTI" GetTagInfo, "GT" GetTag, "GFI", "GF", "C2" TrackIDComplete with
 // match code 2) and answers as scripted: Abort for the n-th event, or a tag or fingerprint to hand out.
 #pragma once
 

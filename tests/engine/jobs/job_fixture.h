@@ -9,6 +9,15 @@
 #include "platform/comptr.h"
 #include "tests/engine/jobs/host_sink.h"
 #include "tests/engine/jobs/initialized_job.h"
+#include "tests/fingerprint/test_audio.h"
+
+// A 16-second test WAV, written once per process.
+inline const std::u16string& TestWavPath() {
+    static const std::string path =
+        WriteTempFile("jobs.wav", MakeWav(ToBytes(MakeMusic(44100, 2, 44100 * 16)), 1, 44100, 2, 16));
+    static const std::u16string wide(path.begin(), path.end());
+    return wide;
+}
 
 class JobFixture : public InitializedJob {
 protected:
@@ -24,6 +33,13 @@ protected:
         InitializedJob::TearDown();
     }
     CPOLTFonolixManager& Manager() { return *static_cast<CPOLTFonolixManager*>(manager.p); }
+    // A fingerprint of the test WAV, made by the module as a host might hand it in.
+    platform::ComPtr<IPoltFonolixFingerprint> WavFingerprint() {
+        platform::ComPtr<IPoltFonolixFingerprint> fp;
+        platform::BStr name(TestWavPath().c_str());
+        EXPECT_EQ(Manager().GetFingerprintInternal(name.Get(), &fp), S_OK);
+        return fp;
+    }
 
     // A record of this module for `name` with the given options.
     platform::ComPtr<CPoltFileInfo> Record(const char16_t* name, LONG options = FONOLIX_DEFAULT_OPTIONS) {
@@ -119,6 +135,30 @@ inline std::string Describe(IPoltFileInfoList* list) {
     }
     return out;
 }
+
+// The catalogue of the single-file job tests: album AL by Band (T1..T5) and OT by Others (T1..T3), and the
+// host's record of "Band - T3" on AL with its tag and fingerprint.
+class SongFixture : public JobFixture {
+protected:
+    void SetUp() override {
+        JobFixture::SetUp();
+        ResetCatalogue();
+        fingerprint = WavFingerprint();
+        standin->Test()->ClearCallLog();
+    }
+    void ResetCatalogue() {
+        standin->Reset();
+        AddAlbum(u"AL", 5, u"5");
+        AddAlbum(u"OT", 3, u"3", u"Others");
+    }
+    platform::ComPtr<CPoltFileInfo> Song(const char16_t* album = u"AL", const char16_t* id = u"") {
+        platform::ComPtr<CPoltFileInfo> info = Record(u"/m/Band/AL/03 - T3.mp3");
+        info->put_Tag(Tag(u"Band", u"T3", album, id).Get());
+        info->put_Fingerprint(fingerprint.Get());
+        return info;
+    }
+    platform::ComPtr<IPoltFonolixFingerprint> fingerprint;
+};
 
 inline LONG ListCode(IPoltFileInfoList* list) {
     LONG code = 0;

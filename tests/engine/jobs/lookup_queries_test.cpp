@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/jobs/job_fixture.h"
-#include "tests/fingerprint/test_audio.h"
 
 using platform::ComPtr;
 
@@ -17,10 +16,7 @@ protected:
         JobFixture::SetUp();
         AddAlbum(u"AL", 5, u"5");
         AddAlbum(u"TW", 2, u"2");
-        static const std::string wav =
-            WriteTempFile("lookups.wav", MakeWav(ToBytes(MakeMusic(44100, 2, 44100 * 16)), 1, 44100, 2, 16));
-        platform::BStr name(std::u16string(wav.begin(), wav.end()));
-        ASSERT_EQ(Manager().GetFingerprintInternal(name.Get(), &fingerprint), S_OK);
+        fingerprint = WavFingerprint();
         standin->Test()->ClearCallLog();
     }
     // A record with a tag (and the fingerprint), so no acquisition event is fired.
@@ -84,6 +80,20 @@ TEST_F(LookupQueries, IdentifierLookupFailuresAndAborts) {
         ComPtr<IPoltFileInfoList> list;
         HRESULT lookupHr = S_OK;
         EXPECT_EQ(IdentifyByTagIds(*job, info.Get(), &list, &lookupHr, 0x3310), E_FAIL);  // no pair field
+        EXPECT_EQ(lookupHr, E_OUTOFMEMORY);
+        EXPECT_EQ(list.Get(), nullptr);
+    }
+    {
+        SCOPED_TRACE("the pair lookup fails");
+        Fail(STANDIN_LOOKUP_BY_IDS, E_OUTOFMEMORY);
+        ComPtr<IPoltTag> paired = Tag(u"Band", u"T3");
+        SetTagText(paired.Get(), &IPoltTag::put_TrackNumberText, u"3");
+        Bstr field(u"iTunes_POLT_IDs"), value(u"5+AL+AL-3");
+        paired->SetNamedField(field.s, value.s);
+        ComPtr<CPoltFileInfo> info = Tagged(u"a.ogg", paired.Get());
+        ComPtr<IPoltFileInfoList> list;
+        HRESULT lookupHr = S_OK;
+        EXPECT_EQ(IdentifyByTagIds(*job, info.Get(), &list, &lookupHr, 0x3310), S_OK);
         EXPECT_EQ(lookupHr, E_OUTOFMEMORY);
         EXPECT_EQ(list.Get(), nullptr);
     }
@@ -204,10 +214,12 @@ TEST_F(LookupQueries, FailingComponentCallsGiveTheNoMatchListOrNone) {
         {"waveform answer cannot be fetched", true, STANDIN_GET_LAST_RESULT_DISC, S_OK, "-/14/1/0"},
         {"text lookup fails", false, STANDIN_LOOKUP_TEXT, E_OUTOFMEMORY, "-/14/1/0"},
         {"text answer cannot be fetched", false, STANDIN_GET_LAST_RESULT_DISC, S_OK, "-/14/1/0"},
+        {"a disc list cannot be fetched", true, STANDIN_GET_LAST_RESULT_DISCS, S_OK, "-/14/1/0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Script(c.waveform ? STANDIN_LOOKUP_WAVEFORM : STANDIN_LOOKUP_TEXT, 3, u"AL:2");
+        const bool discList = c.failing == STANDIN_GET_LAST_RESULT_DISCS;
+        Script(c.waveform ? STANDIN_LOOKUP_WAVEFORM : STANDIN_LOOKUP_TEXT, discList ? 2 : 3, discList ? u"AL:2 TW:1" : u"AL:2");
         Fail(c.failing, E_OUTOFMEMORY);
         ComPtr<CPoltFileInfo> info = Tagged(u"a.ogg", Tag(u"Band", u"T2").Get());
         ComPtr<IPoltFileInfoList> list;

@@ -10,7 +10,6 @@
 #include "platform/messages.h"
 #include "platform/threads.h"
 #include "tests/engine/jobs/job_fixture.h"
-#include "tests/fingerprint/test_audio.h"
 
 using platform::ComPtr;
 
@@ -19,22 +18,8 @@ namespace {
 constexpr LONG kAsyncSingle = 0x3311;
 constexpr LONG kAsyncAll = 0x3321;
 
-class TrackIDAsync : public JobFixture {
+class TrackIDAsync : public SongFixture {
 protected:
-    void SetUp() override {
-        JobFixture::SetUp();
-        AddAlbum(u"AL", 5, u"5");
-        static const std::string wav =
-            WriteTempFile("trackid_async.wav", MakeWav(ToBytes(MakeMusic(44100, 2, 44100 * 16)), 1, 44100, 2, 16));
-        platform::BStr name(std::u16string(wav.begin(), wav.end()));
-        ASSERT_EQ(Manager().GetFingerprintInternal(name.Get(), &fingerprint), S_OK);
-    }
-    ComPtr<CPoltFileInfo> Song() {
-        ComPtr<CPoltFileInfo> info = Record(u"/m/Band/AL/03 - T3.mp3");
-        info->put_Tag(Tag(u"Band", u"T3", u"AL").Get());
-        info->put_Fingerprint(fingerprint.Get());
-        return info;
-    }
     // The host's thread: dispatches its messages until `count` TrackIDComplete events arrived.
     bool PumpUntilCompleted(size_t count, int timeoutMs = 10000) {
         for (int waited = 0; waited < timeoutMs; ++waited) {
@@ -47,7 +32,6 @@ protected:
         }
         return false;
     }
-    ComPtr<IPoltFonolixFingerprint> fingerprint;
 };
 
 TEST_F(TrackIDAsync, RunsOnAWorkerAtTheSettingsPriorityWhileTheHostPumps) {
@@ -82,7 +66,7 @@ TEST_F(TrackIDAsync, AShutdownDuringTheRunEndsItAtItsNextAbortTest) {
     ASSERT_TRUE(reached);
     // The lookup finishes only once Shutdown has cleared the manager's flag and is waiting.
     std::thread opener([this] {
-        Sleep(100);
+        while (Manager().IsInitialized()) Sleep(1);
         standin->Test()->SetGate(STANDIN_LOOKUP_WAVEFORM, 0);
     });
     EXPECT_EQ(manager->Shutdown(), S_OK);

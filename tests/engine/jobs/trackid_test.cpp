@@ -6,7 +6,6 @@
 
 #include "engine/jobs/identify_file.h"
 #include "tests/engine/jobs/job_fixture.h"
-#include "tests/fingerprint/test_audio.h"
 
 using platform::ComPtr;
 
@@ -15,25 +14,8 @@ namespace {
 constexpr LONG kAll = 0x3320;
 constexpr LONG kSingle = 0x3310;
 
-class TrackIDTest : public JobFixture {
+class TrackIDTest : public SongFixture {
 protected:
-    void SetUp() override {
-        JobFixture::SetUp();
-        AddAlbum(u"AL", 5, u"5");
-        AddAlbum(u"OT", 3, u"3", u"Others");
-        static const std::string wav =
-            WriteTempFile("trackid.wav", MakeWav(ToBytes(MakeMusic(44100, 2, 44100 * 16)), 1, 44100, 2, 16));
-        platform::BStr name(std::u16string(wav.begin(), wav.end()));
-        ASSERT_EQ(Manager().GetFingerprintInternal(name.Get(), &fingerprint), S_OK);
-        standin->Test()->ClearCallLog();
-    }
-    // The host's record of "Band - T3", with its tag and fingerprint.
-    ComPtr<CPoltFileInfo> Song(const char16_t* album = u"AL", const char16_t* id = u"") {
-        ComPtr<CPoltFileInfo> info = Record(u"/m/Band/AL/03 - T3.mp3");
-        info->put_Tag(Tag(u"Band", u"T3", album, id).Get());
-        info->put_Fingerprint(fingerprint.Get());
-        return info;
-    }
     struct Outcome {
         HRESULT hr;
         LONG code;
@@ -44,7 +26,6 @@ protected:
         o.hr = TrackIDCore(*job, info, options, &o.code, &o.list, mode);
         return o;
     }
-    ComPtr<IPoltFonolixFingerprint> fingerprint;
 };
 
 TEST_F(TrackIDTest, ModesAndOptionsDecideTheStages) {
@@ -106,9 +87,7 @@ TEST_F(TrackIDTest, ModesAndOptionsDecideTheStages) {
         ComPtr<IPoltFonolixFingerprint> fp;
         if (o.list && SUCCEEDED(o.list->GetFileInfo(1, &first))) first->get_Fingerprint(&fp);
         EXPECT_EQ(fp.Get(), fingerprint.Get());
-        standin->Reset();
-        AddAlbum(u"AL", 5, u"5");
-        AddAlbum(u"OT", 3, u"3", u"Others");
+        ResetCatalogue();
     }
 }
 
@@ -136,9 +115,7 @@ TEST_F(TrackIDTest, TheAlbumSingleModeStopsEarlyAndTakesTheFirstCandidate) {
         EXPECT_EQ(result, S_OK);
         EXPECT_EQ(sink.JournalText(), c.events);
         EXPECT_EQ(Describe(list.Get()), c.items);
-        standin->Reset();
-        AddAlbum(u"AL", 5, u"5");
-        AddAlbum(u"OT", 3, u"3", u"Others");
+        ResetCatalogue();
     }
 }
 
@@ -162,9 +139,7 @@ TEST_F(TrackIDTest, AnAbortAtEachEventEndsTheRunWithoutResult) {
         EXPECT_EQ(o.code, 1);
         EXPECT_EQ(ListCode(o.list.Get()), LIST_MATCH_NONE);
         EXPECT_EQ(Describe(o.list.Get()), "-/14/1/0");  // the copy of the input
-        standin->Reset();
-        AddAlbum(u"AL", 5, u"5");
-        AddAlbum(u"OT", 3, u"3", u"Others");
+        ResetCatalogue();
     }
     sink.abortAt = -1;
     sink.tagForGetTag = nullptr;

@@ -1,12 +1,16 @@
-// The registry API is C: an allocation that fails anywhere inside a call must come back as an error
-// code, never as an exception through the caller's C frames. Global new is replaced here so that the
-// n-th allocation of one call can be made to fail, for every n until the call runs through.
+// The platform's API is C: an allocation that fails anywhere inside a call that reads outside input
+// (the registry, RIFF files, file search) must come back as an error code, never as an exception
+// through the caller's C frames. Global new is replaced here so that the n-th allocation of one call
+// can be made to fail, for every n until the call runs through.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "platform/filefind.h"
+#include "platform/misc.h"
 #include "platform/registry.h"
+#include "platform/riff.h"
 #include "tests/support/fail_alloc.h"
 #include "tests/support/fixtures.h"
 
@@ -77,22 +81,92 @@ TEST_F(RegistryAllocation, EveryFailedAllocationIsAnErrorCode) {
     for (const Call& call : calls) {
         SCOPED_TRACE(call.name);
         LONG last = ERROR_NOT_ENOUGH_MEMORY;
+        long failures = 0;
         bool noThrow = fail_alloc::ForEachFailure(
             call.run, [](LONG rc) { return rc == ERROR_NOT_ENOUGH_MEMORY; },
             [&](LONG rc, long n) {
                 last = rc;
+                failures = n;
                 if (rc != ERROR_SUCCESS) {
                     EXPECT_EQ(rc, ERROR_NOT_ENOUGH_MEMORY) << "allocation " << n;
                 }
             });
         EXPECT_TRUE(noThrow) << "an exception left the call";
         EXPECT_EQ(last, ERROR_SUCCESS);
+        EXPECT_GT(failures, 0) << "the call allocates through the replaced operator new";
     }
     // What failed halfway left the registry readable and whole.
     BYTE out[64];
     DWORD n = sizeof out;
     EXPECT_EQ(RegQueryValueExW(base, u"v", nullptr, nullptr, out, &n), ERROR_SUCCESS);
     RegCloseKey(base);
+}
+
+// The file opens and searches report out-of-memory their own way; each call runs through once the
+// failures stop.
+TEST(FileAllocation, OpensAndSearchesReportFailedAllocations) {
+    testutil::TempDir dir;
+    dir.Write("a.wav", "RIFF\x04\x00\x00\x00WAVE");
+    dir.Write("b.txt", "x");
+    std::u16string wav, pattern;
+    for (char c : dir.File("a.wav")) wav.push_back(static_cast<char16_t>(c));
+    for (char c : dir.File("*")) pattern.push_back(static_cast<char16_t>(c));
+    std::string narrow = dir.File("a.wav");
+    struct Call {
+        const char* name;
+        std::function<bool(bool* outOfMemory)> run;  // true when it succeeded
+    } calls[] = {
+        {"mmioOpenW", [&](bool* oom) {
+             MMIOINFO info{};
+             HMMIO h = mmioOpenW(wav.data(), &info, MMIO_READ);
+             *oom = !h && info.wErrorRet == MMIOERR_OUTOFMEMORY;
+             if (h) mmioClose(h, 0);
+             return h != nullptr;
+         }},
+        {"mmioOpenA", [&](bool* oom) {
+             MMIOINFO info{};
+             HMMIO h = mmioOpenA(narrow.data(), &info, MMIO_READ);
+             *oom = !h && info.wErrorRet == MMIOERR_OUTOFMEMORY;
+             if (h) mmioClose(h, 0);
+             return h != nullptr;
+         }},
+        {"FindFirstFileW", [&](bool* oom) {
+             WIN32_FIND_DATAW data{};
+             HANDLE h = FindFirstFileW(pattern.c_str(), &data);
+             *oom = h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+             if (h == INVALID_HANDLE_VALUE) return false;
+             bool more = FindNextFileW(h, &data) != FALSE;
+             *oom = !more && GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+             FindClose(h);
+             return more;
+         }},
+        {"GetFileAttributesW", [&](bool* oom) {
+             DWORD a = GetFileAttributesW(wav.c_str());
+             *oom = a == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+             return a != INVALID_FILE_ATTRIBUTES;
+         }},
+    };
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.name);
+        bool ok = false;
+        long failures = 0;
+        bool noThrow = fail_alloc::ForEachFailure(
+            [&] {
+                bool oom = false;
+                ok = call.run(&oom);
+                return oom;
+            },
+            [](bool oom) { return oom; },
+            [&](bool oom, long n) {
+                if (oom) failures = n + 1;
+                if (!oom) {
+                    EXPECT_TRUE(ok) << "allocation " << n << " failed without an out-of-memory report";
+                }
+            });
+        EXPECT_TRUE(noThrow) << "an exception left the call";
+        EXPECT_TRUE(ok);
+        EXPECT_GT(failures, 0) << "the call allocates through the replaced operator new";
+    }
 }
 
 }  // namespace

@@ -28,10 +28,18 @@ CPOLTFonolixManager::~CPOLTFonolixManager() {
 }
 
 void CPOLTFonolixManager::ReleaseComponentObjects() {
-    CurrentBatchList.Reset();
-    CurrentFolderList.Reset();
-    LibraryIDQueue.Reset();
-    // Released outside the locks: a component object's last release may call back.
+    // Released outside the locks: a component object's last release may call back. A Shutdown from an
+    // event handler on a worker thread and one on the host's thread may both get here.
+    platform::ComPtr<CPoltFileInfoList> batch, folder, queue;
+    {
+        std::lock_guard<std::mutex> guard(componentLock_);
+        std::swap(batch, CurrentBatchList);
+        std::swap(folder, CurrentFolderList);
+        std::swap(queue, LibraryIDQueue);
+    }
+    batch.Reset();
+    folder.Reset();
+    queue.Reset();
     platform::ComPtr<IPoltFonolixSettings> settings;
     {
         std::lock_guard<std::mutex> guard(settingsLock_);

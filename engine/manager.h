@@ -92,7 +92,7 @@ public:
 
     // Waits, pumping the calling thread's messages, for the TrackID and AlbumID threads and stops and
     // waits for a LibraryID run; closes and clears their handles. On one of the manager's own worker
-    // threads it does not wait for that thread itself.
+    // threads it does not wait for that thread itself and leaves its handle for a later wait.
     void WaitForWorkerThreads();
     // Starts a worker thread of `kind` running job->Run() at the worker priority, then deleting the job. The
     // thread holds a reference to the manager until the job is gone. E_FAIL without a thread (the job is
@@ -132,11 +132,11 @@ private:
         HANDLE handle = nullptr;
         DWORD id = 0;
     };
-    // Takes the slot's handle for closing; `wait` is false when the caller is that very thread.
-    bool TakeThread(WorkerKind kind, ThreadSlot* taken);
+    // Takes the slot's handle for closing; false when there is none or it is the thread `leaveFor`.
+    bool TakeThread(WorkerKind kind, ThreadSlot* taken, DWORD leaveFor = 0);
 
     ManagerEvents events_;
-    std::mutex componentLock_;  // guards the swap of the two below against jobs copying them
+    std::mutex componentLock_;  // guards the swaps of the two below and of the LibraryID lists
     platform::ComPtr<IPoltDiscMatcher> discMatcher_;
     platform::ComPtr<IPoltLookupLock> lookupLock_;
     std::mutex settingsLock_;

@@ -101,7 +101,11 @@ HRESULT CPOLTFonolixManager::TakeComponentObjects(IPoltControl* control) {
     platform::ComPtr<CPoltFileInfoList> queue;
     hr = CPoltFileInfoList::Create(&queue);
     if (FAILED(hr)) return hr;
-    LibraryIDQueue = std::move(queue);
+    {
+        std::lock_guard<std::mutex> guard(componentLock_);
+        std::swap(queue, LibraryIDQueue);
+    }
+    queue.Reset();  // the earlier queue, with its files
 
     // A manager counts once, however often it is initialised. The first one fetches the data lists, outside
     // the lock: no component call is made while the process-wide state is locked.

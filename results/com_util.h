@@ -46,6 +46,16 @@ HRESULT ReadLocked(Mutex& lock, const Field& field, Out* out) {
     return S_OK;
 }
 
+// An owned object handed out under `lock`: the field is read only once the lock is held, so a
+// concurrent replacement cannot release the object between the read and the added reference.
+template <class Out, class T, class Mutex>
+HRESULT ReadLocked(Mutex& lock, const platform::ComPtr<T>& field, Out* out) {
+    if (!out) return E_POINTER;
+    std::lock_guard<Mutex> guard(lock);
+    *out = AddedRef(field.Get());
+    return S_OK;
+}
+
 // Stores a plain value in `field` under `lock`.
 template <class Field, class Value, class Mutex>
 HRESULT WriteLocked(Mutex& lock, Field& field, Value value) {

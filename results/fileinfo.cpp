@@ -26,7 +26,7 @@ HRESULT CreateFileInfoObject(IUnknown* outer, REFIID riid, void** ppv) {
 // ---- ISupportErrorInfo ----------------------------------------------------------------------------
 
 HRESULT CPoltFileInfo::InterfaceSupportsErrorInfo(REFIID riid) {
-    return riid == IidOf<IPoltFileInfo>() ? S_OK : S_FALSE;
+    return riid == IPoltFileInfo::iid ? S_OK : S_FALSE;
 }
 
 // ---- IPoltFileInfo --------------------------------------------------------------------------------
@@ -46,7 +46,7 @@ HRESULT CPoltFileInfo::put_Filename(BSTR newVal) {
     return S_OK;
 }
 
-HRESULT CPoltFileInfo::get_Fingerprint(IPoltFonolixFingerprint** pVal) { return ReadLocked(lock_, fingerprint_.Get(), pVal); }
+HRESULT CPoltFileInfo::get_Fingerprint(IPoltFonolixFingerprint** pVal) { return ReadLocked(lock_, fingerprint_, pVal); }
 
 HRESULT CPoltFileInfo::put_Fingerprint(IPoltFonolixFingerprint* newVal) {
     Guard guard(lock_);
@@ -68,7 +68,7 @@ HRESULT CPoltFileInfo::get_TrackCount(LONG* pVal) { return ReadLocked(lock_, tra
 
 HRESULT CPoltFileInfo::put_TrackCount(LONG newVal) { return WriteLocked(lock_, trackCount_, newVal); }
 
-HRESULT CPoltFileInfo::get_Tag(IPoltTag** pVal) { return ReadLocked(lock_, tag_.Get(), pVal); }
+HRESULT CPoltFileInfo::get_Tag(IPoltTag** pVal) { return ReadLocked(lock_, tag_, pVal); }
 
 HRESULT CPoltFileInfo::put_Tag(IPoltTag* newVal) {
     Guard guard(lock_);
@@ -77,7 +77,7 @@ HRESULT CPoltFileInfo::put_Tag(IPoltTag* newVal) {
     return S_OK;
 }
 
-HRESULT CPoltFileInfo::get_Disc(IPoltDisc** pVal) { return ReadLocked(lock_, disc_.Get(), pVal); }
+HRESULT CPoltFileInfo::get_Disc(IPoltDisc** pVal) { return ReadLocked(lock_, disc_, pVal); }
 
 HRESULT CPoltFileInfo::put_Disc(IPoltDisc* newVal) {
     Guard guard(lock_);
@@ -98,7 +98,7 @@ HRESULT CPoltFileInfo::get_MatchType(FonolixMatchType* pVal) { return ReadLocked
 
 // ---- direct members -------------------------------------------------------------------------------
 
-HRESULT CPoltFileInfo::get_OrigTag(IPoltTag** pVal) { return ReadLocked(lock_, origTag_.Get(), pVal); }
+HRESULT CPoltFileInfo::get_OrigTag(IPoltTag** pVal) { return ReadLocked(lock_, origTag_, pVal); }
 
 HRESULT CPoltFileInfo::put_OrigTag(IPoltTag* newVal) {
     Guard guard(lock_);
@@ -152,7 +152,7 @@ HRESULT CPoltFileInfo::CopyPropertiesTo(CPoltFileInfo* target) {
     return S_OK;
 }
 
-HRESULT CPoltFileInfo::GetWFList(IPoltFileInfoList** list) { return ReadLocked(lock_, wfList_.Get(), list); }
+HRESULT CPoltFileInfo::GetWFList(IPoltFileInfoList** list) { return ReadLocked(lock_, wfList_, list); }
 
 HRESULT CPoltFileInfo::PutWFList(IPoltFileInfoList* list) {
     if (!list) return E_INVALIDARG;

@@ -32,7 +32,7 @@ HRESULT CreateFileInfoListsObject(IUnknown* outer, REFIID riid, void** ppv) {
 // ---- ISupportErrorInfo ----------------------------------------------------------------------------
 
 HRESULT CPoltFileInfoLists::InterfaceSupportsErrorInfo(REFIID riid) {
-    return riid == IidOf<IPoltFileInfoLists>() ? S_OK : S_FALSE;
+    return riid == IPoltFileInfoLists::iid ? S_OK : S_FALSE;
 }
 
 // ---- groups ---------------------------------------------------------------------------------------
@@ -41,7 +41,7 @@ ComPtr<IPoltFileInfoList> CPoltFileInfoLists::ListAt(size_t index) {
     ComPtr<IPoltFileInfoList> list;
     const VARIANT& v = groups_[index].item;
     if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal)
-        if (FAILED(v.punkVal->QueryInterface(IidOf<IPoltFileInfoList>(), reinterpret_cast<void**>(&list))))
+        if (FAILED(v.punkVal->QueryInterface(IPoltFileInfoList::iid, reinterpret_cast<void**>(&list))))
             list.Reset();
     return list;
 }
@@ -146,7 +146,7 @@ bool CPoltFileInfoLists::GroupName(Group& g, const BStr** name) {
     }
     ComPtr<IPoltFileInfoList> list;
     if ((g.item.vt != VT_DISPATCH && g.item.vt != VT_UNKNOWN) || !g.item.punkVal) return false;
-    if (FAILED(g.item.punkVal->QueryInterface(IidOf<IPoltFileInfoList>(), reinterpret_cast<void**>(&list))) || !list)
+    if (FAILED(g.item.punkVal->QueryInterface(IPoltFileInfoList::iid, reinterpret_cast<void**>(&list))) || !list)
         return false;
     uint64_t listStamp = g.own ? g.own->ChangeStamp() : UINT64_MAX;
     ComPtr<IPoltFileInfo> first;
@@ -186,7 +186,7 @@ int CodeRank(LONG code) {
 ComPtr<IPoltFileInfoList> ListOf(const VARIANT& v) {
     ComPtr<IPoltFileInfoList> list;
     if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal)
-        if (FAILED(v.punkVal->QueryInterface(IidOf<IPoltFileInfoList>(), reinterpret_cast<void**>(&list))))
+        if (FAILED(v.punkVal->QueryInterface(IPoltFileInfoList::iid, reinterpret_cast<void**>(&list))))
             list.Reset();
     return list;
 }

@@ -16,7 +16,7 @@ HRESULT CreateControlObject(REFCLSID clsid, REFIID riid, void** ppv) {
         }
         if (control.getClassObject) {
             IClassFactory* factory = nullptr;
-            hr = control.getClassObject(clsid, IidOf<IClassFactory>(), reinterpret_cast<void**>(&factory));
+            hr = control.getClassObject(clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory));
             // A library that reports success without a factory has failed, and the next way is tried.
             if (SUCCEEDED(hr) && !factory) hr = E_POINTER;
             if (SUCCEEDED(hr)) {

@@ -53,12 +53,10 @@ HRESULT ReadIdsField(const OLECHAR* filename, IPoltTag* tag, BSTR* field) {
 
 }  // namespace
 
-HRESULT GetITunesIDs(BSTR filename, IPoltTag* tag, OLECHAR* bufferB, LONG sizeB, OLECHAR* bufferA, LONG sizeA,
-                     LONG* trackNumber) {
-    platform::BStr name, trackText, field;
-    name.Attach(filename);  // the caller hands the file name over
-
-    if (!tag || !trackNumber || SysStringLen(filename) == 0) return E_INVALIDARG;
+HRESULT GetITunesIDs(const OLECHAR* filename, IPoltTag* tag, OLECHAR* bufferB, LONG sizeB, OLECHAR* bufferA,
+                     LONG sizeA, LONG* trackNumber) {
+    platform::BStr trackText, field;
+    if (!tag || !trackNumber || !filename || !filename[0]) return E_INVALIDARG;
     HRESULT hr = tag->get_TrackNumberText(trackText.Out());
     if (FAILED(hr)) return hr;
     hr = ReadIdsField(filename, tag, field.Out());

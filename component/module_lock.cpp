@@ -5,7 +5,5 @@ namespace {
 constinit platform::ModuleLockCount g_lockCount;
 }  // namespace
 
-void ModuleLockAdd() { g_lockCount.Lock(); }
-void ModuleLockRelease() { g_lockCount.Unlock(); }
 LONG ModuleLockCount() { return g_lockCount.Count(); }
 platform::IModuleLock* ModuleLock() { return &g_lockCount; }

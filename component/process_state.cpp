@@ -1,14 +1,18 @@
 #include "component/process_state.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "idl/polt_control.h"
 #include "platform/comptr.h"
 
-ProcessState& GetProcessState() {
-    static ProcessState* state = new ProcessState();  // never destroyed (see the header)
-    return *state;
-}
+namespace {
+// Constant-initialised and trivially destroyed: no static destructor releases anything (see the header).
+constinit ProcessState g_state;
+static_assert(std::is_trivially_destructible_v<ProcessState>);
+}  // namespace
+
+ProcessState& GetProcessState() { return g_state; }
 
 void ReleaseProcessState() {
     ProcessState& state = GetProcessState();

@@ -17,7 +17,7 @@ struct ProcessState {
     IPoltDataLists* dataLists = nullptr;
     LONG managerCount = 0;
 };
-// Lives until the process ends and is never destroyed.
+// Lives as long as the module; never destroyed.
 ProcessState& GetProcessState();
 // Releases both references (the module is unloading); the count starts again at 0.
 void ReleaseProcessState();

@@ -1,5 +1,9 @@
 #include "engine/events.h"
 
+#include <utility>
+
+#include "platform/comptr.h"
+
 #include "idl/fileinfo.h"
 #include "idl/fileinfolist.h"
 #include "idl/fileinfolists.h"
@@ -69,12 +73,13 @@ void ManagerEvents::FireReversed(DISPID id, VARIANT* reversed, UINT count, StopR
 
     const size_t slots = point_.SlotCount();
     for (size_t slot = 0; slot < slots; ++slot) {
-        if (IDispatch* sink = point_.DispatchSinkAt(slot)) {
+        platform::ComPtr<IDispatch> sink;
+        sink.Attach(point_.DispatchSinkAt(slot));
+        if (sink) {
             VARIANT result;
             VariantInit(&result);
             sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
             VariantClear(&result);
-            sink->Release();
         }
         bool stop = false;
         switch (rule) {
@@ -82,31 +87,25 @@ void ManagerEvents::FireReversed(DISPID id, VARIANT* reversed, UINT count, StopR
                 break;
             case StopRule::ObjectSupplied:
                 if (*supplied) {
-                    // Only an object that answers the expected interface counts as supplied.
-                    IUnknown* object = nullptr;
-                    if (SUCCEEDED((*supplied)->QueryInterface(suppliedIid, reinterpret_cast<void**>(&object))) &&
-                        object) {
-                        *accepted = object;
+                    // The sink's object is taken out of the argument; only one that answers the expected
+                    // interface counts as supplied.
+                    platform::ComPtr<IDispatch> given;
+                    given.Attach(std::exchange(*supplied, nullptr));
+                    platform::ComPtr<IUnknown> object;
+                    if (SUCCEEDED(given->QueryInterface(suppliedIid, reinterpret_cast<void**>(&object))) && object) {
+                        *accepted = object.Detach();
                         stop = true;
                     }
-                    (*supplied)->Release();
-                    *supplied = nullptr;
                 }
                 break;
             case StopRule::InfoHasFingerprint: {
-                IPoltFonolixFingerprint* fp = nullptr;
-                if (info && SUCCEEDED(info->get_Fingerprint(&fp)) && fp) {
-                    fp->Release();
-                    stop = true;
-                }
+                platform::ComPtr<IPoltFonolixFingerprint> fp;
+                stop = info && SUCCEEDED(info->get_Fingerprint(&fp)) && fp;
                 break;
             }
             case StopRule::InfoHasTag: {
-                IPoltTag* tag = nullptr;
-                if (info && SUCCEEDED(info->get_Tag(&tag)) && tag) {
-                    tag->Release();
-                    stop = true;
-                }
+                platform::ComPtr<IPoltTag> tag;
+                stop = info && SUCCEEDED(info->get_Tag(&tag)) && tag;
                 break;
             }
         }
@@ -140,21 +139,24 @@ void ManagerEvents::Fire_AlbumIDComplete(LONG match_code, IPoltFileInfoList* pLi
 
 void ManagerEvents::Fire_GetFingerprint(const OLECHAR* Filename, IPoltFonolixFingerprint** Fingerprint, LONG* Abort) {
     IDispatch* supplied = nullptr;
-    IUnknown* accepted = nullptr;
+    IUnknown* found = nullptr;
     VARIANT args[] = {Text(Filename), ObjectOut(&supplied), LongOut(Abort)};
-    Fire(DISPID_GetFingerprint, args, StopRule::ObjectSupplied, &supplied, IPoltFonolixFingerprint::iid, &accepted,
+    Fire(DISPID_GetFingerprint, args, StopRule::ObjectSupplied, &supplied, IPoltFonolixFingerprint::iid, &found,
          nullptr);
-    if (Fingerprint) *Fingerprint = static_cast<IPoltFonolixFingerprint*>(accepted);
-    else if (accepted) accepted->Release();
+    // `found` was asked for the fingerprint interface, so it points at it.
+    platform::ComPtr<IPoltFonolixFingerprint> accepted;
+    accepted.Attach(static_cast<IPoltFonolixFingerprint*>(found));
+    if (Fingerprint) *Fingerprint = accepted.Detach();
 }
 
 void ManagerEvents::Fire_GetTag(const OLECHAR* Filename, IPoltTag** Tag, LONG* Abort) {
     IDispatch* supplied = nullptr;
-    IUnknown* accepted = nullptr;
+    IUnknown* found = nullptr;
     VARIANT args[] = {Text(Filename), ObjectOut(&supplied), LongOut(Abort)};
-    Fire(DISPID_GetTag, args, StopRule::ObjectSupplied, &supplied, IPoltTag::iid, &accepted, nullptr);
-    if (Tag) *Tag = static_cast<IPoltTag*>(accepted);
-    else if (accepted) accepted->Release();
+    Fire(DISPID_GetTag, args, StopRule::ObjectSupplied, &supplied, IPoltTag::iid, &found, nullptr);
+    platform::ComPtr<IPoltTag> accepted;
+    accepted.Attach(static_cast<IPoltTag*>(found));  // asked for the tag interface, so it points at it
+    if (Tag) *Tag = accepted.Detach();
 }
 
 void ManagerEvents::Fire_LibraryIDListStarted(IPoltFileInfoList* pList, LONG FilesComplete, LONG FilesTotal,

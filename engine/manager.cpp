@@ -28,8 +28,10 @@ CPOLTFonolixManager::~CPOLTFonolixManager() {
 }
 
 void CPOLTFonolixManager::ReleaseComponentObjects() {
+    // Released outside the locks: a component object's last release may call back. The LibraryID state
+    // swaps its lists out under its own lock, so a Shutdown from an event handler on a worker thread and one
+    // on the host's thread may both get here.
     library_.ReleaseAll();
-    // Released outside the locks: a component object's last release may call back.
     platform::ComPtr<IPoltFonolixSettings> settings;
     {
         std::lock_guard<std::mutex> guard(settingsLock_);

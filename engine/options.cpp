@@ -24,12 +24,11 @@ HRESULT ApplyOptions(LONG* options, CPoltFileInfo* info, IPoltFileInfoList* list
     hr = list->get_Count(&count);
     if (FAILED(hr)) return hr;
     for (LONG i = 1; i <= count; ++i) {
-        IPoltFileInfo* item = nullptr;
+        platform::ComPtr<IPoltFileInfo> item;
         hr = list->GetFileInfo(i, &item);
         if (FAILED(hr)) return hr;
-        CPoltFileInfo* own = item ? AsOwnFileInfo(item) : nullptr;
+        CPoltFileInfo* own = item ? AsOwnFileInfo(item.Get()) : nullptr;
         hr = own ? own->set_Options(*options) : E_INVALIDARG;
-        if (item) item->Release();
         if (FAILED(hr)) return hr;
     }
     return S_OK;

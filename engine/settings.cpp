@@ -11,7 +11,7 @@ HRESULT CreateSettingsObject(IUnknown* outer, REFIID riid, void** ppv) {
 }
 
 HRESULT CPoltFonolixSettings::Create(IPoltFonolixSettings** out) {
-    return CreateSettingsObject(nullptr, IidOf<IPoltFonolixSettings>(), reinterpret_cast<void**>(out));
+    return CreateSettingsObject(nullptr, IPoltFonolixSettings::iid, reinterpret_cast<void**>(out));
 }
 
 STDMETHODIMP CPoltFonolixSettings::get_ThreadPriority(LONG* pVal) {

@@ -33,7 +33,7 @@ void WaitWithMessagePump(HANDLE handle) {
 namespace {
 
 struct Launch {
-    CPOLTFonolixManager* manager;  // one reference, released when the job is gone
+    platform::ComPtr<CPOLTFonolixManager> manager;  // released only when the job is gone
     std::unique_ptr<Job> job;
 };
 
@@ -43,7 +43,7 @@ DWORD LaunchProc(void* arg) {
     DWORD code = launch->job->Run();
     launch->job.reset();
     CoUninitialize();
-    launch->manager->Release();
+    launch->manager.Reset();
     return code;
 }
 
@@ -51,15 +51,13 @@ DWORD LaunchProc(void* arg) {
 
 HRESULT CPOLTFonolixManager::StartWorkerThread(WorkerKind kind, std::unique_ptr<Job> job) {
     if (!job) return E_POINTER;
-    std::unique_ptr<Launch> launch(new (std::nothrow) Launch{this, std::move(job)});
+    std::unique_ptr<Launch> launch(new (std::nothrow) Launch{platform::ComPtr<CPOLTFonolixManager>(this), std::move(job)});
     if (!launch) return E_OUTOFMEMORY;
-    AddRef();
     DWORD id = 0;
     // Suspended until its handle and id are stored, so the thread can recognise itself in a wait.
     HANDLE thread = CreateThread(nullptr, 0, LaunchProc, launch.get(), CREATE_SUSPENDED, &id);
     if (!thread) {
-        launch.reset();
-        Release();
+        launch.reset();  // the job, then the manager's reference
         return E_FAIL;
     }
     launch.release();  // the thread's now
@@ -74,10 +72,10 @@ HRESULT CPOLTFonolixManager::StartWorkerThread(WorkerKind kind, std::unique_ptr<
     return S_OK;
 }
 
-bool CPOLTFonolixManager::TakeThread(WorkerKind kind, ThreadSlot* taken) {
+bool CPOLTFonolixManager::TakeThread(WorkerKind kind, ThreadSlot* taken, DWORD leaveFor) {
     std::lock_guard<std::mutex> guard(threadLock_);
     ThreadSlot& slot = threads_[static_cast<int>(kind)];
-    if (!slot.handle) return false;
+    if (!slot.handle || (leaveFor && slot.id == leaveFor)) return false;
     *taken = slot;
     slot = ThreadSlot{};
     return true;
@@ -91,16 +89,17 @@ void CPOLTFonolixManager::JoinWorkerThread(WorkerKind kind) {
 }
 
 void CPOLTFonolixManager::WaitForWorkerThreads() {
+    // A host that starts new work or shuts down from an event handler runs on one of these threads: it
+    // must not wait for itself, and leaves its own handle for a later wait on another thread (the host's
+    // Shutdown), which then waits until this thread is done.
     const DWORD self = GetCurrentThreadId();
-    auto waitAndClose = [self](const ThreadSlot& thread) {
-        // A host that starts new work from an event handler runs on one of these threads: it must not
-        // wait for itself.
-        if (thread.id != self) WaitWithMessagePump(thread.handle);
+    auto waitAndClose = [](const ThreadSlot& thread) {
+        WaitWithMessagePump(thread.handle);
         CloseHandle(thread.handle);
     };
     ThreadSlot thread;
-    if (TakeThread(WorkerKind::TrackID, &thread)) waitAndClose(thread);
-    if (TakeThread(WorkerKind::AlbumID, &thread)) waitAndClose(thread);
+    if (TakeThread(WorkerKind::TrackID, &thread, self)) waitAndClose(thread);
+    if (TakeThread(WorkerKind::AlbumID, &thread, self)) waitAndClose(thread);
     bool libraryRunning = false;
     {
         std::lock_guard<std::mutex> guard(threadLock_);
@@ -108,7 +107,7 @@ void CPOLTFonolixManager::WaitForWorkerThreads() {
     }
     if (libraryRunning) {
         LibraryIDStop(1);
-        if (TakeThread(WorkerKind::LibraryID, &thread)) waitAndClose(thread);
+        if (TakeThread(WorkerKind::LibraryID, &thread, self)) waitAndClose(thread);
     }
     // Stop threads end when the run does. On the run's own thread (a handler of its events) they are
     // still waiting for this very thread, so they are only closed here; each holds the manager itself.
@@ -122,6 +121,14 @@ void CPOLTFonolixManager::WaitForWorkerThreads() {
     {
         std::lock_guard<std::mutex> guard(threadLock_);
         retired.swap(retired_);
+        for (auto it = retired.begin(); it != retired.end();) {
+            if (it->id == self) {
+                retired_.push_back(*it);
+                it = retired.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     for (const ThreadSlot& old : retired) {
         if (old.kind == WorkerKind::LibraryIDStop)

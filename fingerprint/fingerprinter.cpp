@@ -167,7 +167,7 @@ STDMETHODIMP CPoltFonolixFingerprinter::EndAudioStream(IPoltFonolixFingerprint**
     if (st == FP_STATUS_NOT_READY) return POLTFonolix_FPNotAcquired;
     if (st != FP_STATUS_OK) return E_FAIL;
     IPoltFonolixFingerprint* fp = nullptr;
-    HRESULT hr = CreateFingerprintObject(IidOf<IPoltFonolixFingerprint>(), reinterpret_cast<void**>(&fp));
+    HRESULT hr = CreateFingerprintObject(IPoltFonolixFingerprint::iid, reinterpret_cast<void**>(&fp));
     if (FAILED(hr)) return hr;
     hr = fp->SetFPData(const_cast<char*>(text), static_cast<LONG>(length));
     if (FAILED(hr)) {
@@ -282,7 +282,7 @@ STDMETHODIMP CPoltFonolixFingerprinter::FingerprintDeserialize(BSTR serialized, 
         return E_OUTOFMEMORY;
     }
     IPoltFonolixFingerprint* fp = nullptr;
-    HRESULT hr = CreateFingerprintObject(IidOf<IPoltFonolixFingerprint>(), reinterpret_cast<void**>(&fp));
+    HRESULT hr = CreateFingerprintObject(IPoltFonolixFingerprint::iid, reinterpret_cast<void**>(&fp));
     if (FAILED(hr)) return hr;
     hr = fp->SetFPData(document.data(), static_cast<LONG>(document.size()));
     if (FAILED(hr)) {
@@ -324,7 +324,7 @@ HRESULT DispEndAudioStream(void* self, VARIANT*, VARIANT* r) {
 HRESULT DispFingerprintSerialize(void* self, VARIANT* a, VARIANT* r) {
     IPoltFonolixFingerprint* fp = nullptr;
     if (a[0].pdispVal &&
-        FAILED(a[0].pdispVal->QueryInterface(IidOf<IPoltFonolixFingerprint>(), reinterpret_cast<void**>(&fp))))
+        FAILED(a[0].pdispVal->QueryInterface(IPoltFonolixFingerprint::iid, reinterpret_cast<void**>(&fp))))
         return DISP_E_TYPEMISMATCH;
     r->vt = VT_BSTR;
     r->bstrVal = nullptr;

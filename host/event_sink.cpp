@@ -29,6 +29,7 @@ void AnswerAbort(VARIANT& v) {
 
 const char* StatusText(LONG status) {
     switch (status) {
+        case STATUS_FONOLIX_Error: return "failed:";
         case STATUS_FONOLIX_ProcessingFile: return "processing";
         case STATUS_FONOLIX_LookingUpWaveForm: case STATUS_ALBUMID_QueryingWF: return "looking up the waveform";
         case STATUS_FONOLIX_LookingUpText: return "looking up the text";

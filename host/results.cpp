@@ -63,8 +63,12 @@ ResultRow ReadResult(IPoltFileInfo* info, IPOLTFonolixManager* manager, long job
             if (SUCCEEDED(disc->GetTrackTitle(track, title.Out()))) row.title = platform::ToUtf8(title.View());
         }
         platform::ComPtr<IPoltDiscLegacy> legacy;
+        // The record's own tag is built from the disc; the score compares the file's own tag and name.
         platform::ComPtr<IPoltTag> tag;
-        info->get_Tag(&tag);
+        platform::ComPtr<IPOLTFonolixManager2> second;
+        if (SUCCEEDED(platform::ComPtr<IPOLTFonolixManager>(manager).QueryInterface(&second))) {
+            second->GetTagInternal(file.Get(), &tag);
+        }
         LONG score = -1;
         if (SUCCEEDED(disc.QueryInterface(&legacy)) &&
             SUCCEEDED(manager->CompareTrackToFile(file.Get(), tag.Get(), legacy.Get(), track, &score))) {

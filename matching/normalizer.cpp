@@ -589,9 +589,17 @@ char16_t* NewResult(const char16_t* units, size_t length, bool native) {
 
 // A big-endian copy of a native text: in `local` when it fits, else on the heap; *length gets its units.
 char16_t* CopyToBigEndian(const char16_t* text, char16_t* local, size_t localUnits, size_t* length) {
-    const size_t n = WcsLen(text);
+    // A text that fits is swapped as its end is looked for: one pass instead of two.
+    size_t n = 0;
+    for (; n < localUnits && text[n]; ++n) local[n] = HostToBe(text[n]);
+    if (n < localUnits) {
+        local[n] = 0;
+        *length = n;
+        return local;
+    }
+    n = WcsLen(text);
     *length = n;
-    auto* copy = n < localUnits ? local : static_cast<char16_t*>(std::malloc((n + 1) * 2));
+    auto* copy = static_cast<char16_t*>(std::malloc((n + 1) * 2));
     if (!copy) return nullptr;
     for (size_t i = 0; i < n; ++i) copy[i] = HostToBe(text[i]);
     copy[n] = 0;

@@ -111,19 +111,12 @@ const OLECHAR* LastPathSeparator(const OLECHAR* path) {
     return last;
 }
 
-HRESULT SplitFolderAndName(BSTR path, BSTR* folder, BSTR* name) {
-    if (!folder || !name) {
-        SysFreeString(path);
-        return E_POINTER;
-    }
-    const UINT fullLength = SysStringLen(path);
-    if (fullLength == 0) {
-        SysFreeString(path);
-        return E_INVALIDARG;
-    }
+HRESULT SplitFolderAndName(const OLECHAR* path, BSTR* folder, BSTR* name) {
+    if (!folder || !name) return E_POINTER;
+    const size_t fullLength = path ? WcsLen(path) : 0;
+    if (fullLength == 0) return E_INVALIDARG;
     OLECHAR copy[MAX_PATH];
     WcsCopy(copy, MAX_PATH, path);
-    SysFreeString(path);
     const OLECHAR* separator = LastPathSeparator(copy);
     const OLECHAR* namePart = separator ? separator + 1 : copy;
     const size_t nameLength = WcsLen(namePart);

@@ -39,8 +39,8 @@ inline bool IsPathSeparator(OLECHAR c) { return c == u'\\' || c == u'/'; }
 // The last separator of a zero-terminated path, or null when it has none.
 const OLECHAR* LastPathSeparator(const OLECHAR* path);
 
-// `path` is owned and freed. *name: after the last separator ('/' or '\'); *folder: before it.
-HRESULT SplitFolderAndName(BSTR path, BSTR* folder, BSTR* name);
+// *name: after the last separator ('/' or '\'); *folder: before it.
+HRESULT SplitFolderAndName(const OLECHAR* path, BSTR* folder, BSTR* name);
 // The tag's track-number text, else a guess from the digits of the file name; 0 when unknown.
 LONG GetTrackNumber(const OLECHAR* fileName, IPoltTag* tag);
 

@@ -327,7 +327,7 @@ HRESULT CTrackMatcher::ComputeScore() {
         OLECHAR idA[kTextBufferChars] = {};
         {
             LONG storeTrack = 0;
-            const HRESULT hr = GetITunesIDs(SysAllocString(fileName_ ? fileName_ : u""), tag_, idB,
+            const HRESULT hr = GetITunesIDs(fileName_ ? fileName_ : u"", tag_, idB,
                                             static_cast<LONG>(kTextBufferChars), idA,
                                             static_cast<LONG>(kTextBufferChars), &storeTrack);
             if (SUCCEEDED(hr) && !IsEmpty(idB) && storeTrack != 0 && current == storeTrack) {

@@ -21,7 +21,7 @@ HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
 
 HRESULT DllGetObject(REFCLSID rclsid, REFIID riid, void** ppv) {
     IClassFactory* factory = nullptr;
-    HRESULT hr = DllGetClassObject(rclsid, IidOf<IClassFactory>(), reinterpret_cast<void**>(&factory));
+    HRESULT hr = DllGetClassObject(rclsid, IClassFactory::iid, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) {
         if (ppv) *ppv = nullptr;
         return hr;

@@ -4,6 +4,7 @@
 
 #include "component/disc_ops.h"
 #include "idl/polt_control.h"
+#include "results/file_names.h"
 #include "results/fileinfolists.h"
 #include "results/same_disc_cache.h"
 
@@ -26,14 +27,6 @@ HRESULT NewList(IPoltFileInfoList** out) {
     HRESULT hr = CPoltFileInfoList::Create(&fresh);
     *out = fresh;
     return hr;
-}
-
-HRESULT FirstName(IPoltFileInfoList* list, BStr* name) {
-    return list->GetFileInfoFields(1, name->Out(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-bool SameName(const BStr& a, const BStr& b) {
-    return VarBstrCmp(a.Get(), b.Get(), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
 }
 
 // The disc's "track_count"; a disc without one counts the tracks it holds.
@@ -105,7 +98,7 @@ HRESULT CPoltFileInfoLists::BuildAlbumLists(IAlbumProgressSink* manager) {
         hr = resultLists_->GetFileInfoList(i, &rl);
         if (FAILED(hr)) break;
         BStr name;
-        hr = FirstName(rl.Get(), &name);
+        hr = FirstFileName(rl.Get(), &name);
         if (FAILED(hr)) break;
         if (manager->AlbumStatusUpdate(STATUS_ALBUMID_Processing, name.Get(), i, n)) {
             hr = E_ABORT;
@@ -208,9 +201,9 @@ HRESULT CPoltFileInfoLists::BuildAlbumMatch(IPoltFileInfo* seed, IPoltFileInfoLi
         hr = resultLists_->GetFileInfoList(k, &rl);
         if (FAILED(hr)) return hr;
         BStr named;
-        hr = FirstName(rl.Get(), &named);
+        hr = FirstFileName(rl.Get(), &named);
         if (FAILED(hr)) return hr;
-        if (SameName(named, seedName)) continue;
+        if (SameFileName(named, seedName)) continue;
         LONG records = 0;
         hr = rl->get_Count(&records);
         if (FAILED(hr)) return hr;

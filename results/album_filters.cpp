@@ -2,6 +2,7 @@
 // file's group, the groups holding query results, and dropping one-file groups of files already in albums.
 #include <functional>
 
+#include "results/file_names.h"
 #include "results/fileinfolists.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -20,7 +21,7 @@ HRESULT CPoltFileInfoLists::GetFileInfoListByFilename(const OLECHAR* name, IPolt
         const BStr* groupName = nullptr;
         if (!GroupName(groups_[i], &groupName) || groupName->Empty()) continue;
         if (groups_[i].nameHash != wantedHash) continue;
-        if (VarBstrCmp(wanted.Get(), groupName->Get(), LOCALE_USER_DEFAULT, 0) != VARCMP_EQ) continue;
+        if (!SameFileName(wanted, *groupName)) continue;
         ComPtr<IPoltFileInfoList> list = ListAt(i);
         if (!list) continue;
         *group = list.Detach();
@@ -35,7 +36,7 @@ HRESULT CPoltFileInfoLists::AddTrackIDResult(IPoltFileInfoList* list) {
     HRESULT hr = list->get_Count(&count);
     if (FAILED(hr)) return hr;
     BStr name;
-    hr = list->GetFileInfoFields(1, name.Out(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    hr = FirstFileName(list, &name);
     if (FAILED(hr)) return hr;
     if (name.Empty()) return E_FAIL;
     Guard guard(lock_);
@@ -82,9 +83,7 @@ HRESULT HoldsQueryResults(IPoltFileInfoList* list, bool* flag) {
 
 }  // namespace
 
-HRESULT CPoltFileInfoLists::GetQueryResultCount(LONG* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
+HRESULT CPoltFileInfoLists::WalkQueryResults(LONG wanted, LONG* seen, IPoltFileInfoList** group) {
     Guard guard(lock_);
     LONG groups = 0;
     HRESULT hr = get_Count(&groups);
@@ -94,9 +93,19 @@ HRESULT CPoltFileInfoLists::GetQueryResultCount(LONG* count) {
         if (FAILED(hr)) break;
         bool holds = false;
         hr = HoldsQueryResults(list.Get(), &holds);
-        if (SUCCEEDED(hr) && holds) ++*count;
+        if (FAILED(hr) || !holds) continue;
+        if (++*seen == wanted) {
+            *group = list.Detach();
+            break;
+        }
     }
     return hr;
+}
+
+HRESULT CPoltFileInfoLists::GetQueryResultCount(LONG* count) {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return WalkQueryResults(0, count, nullptr);
 }
 
 HRESULT CPoltFileInfoLists::GetQueryResult(LONG index, IPoltFileInfoList** group) {
@@ -105,22 +114,8 @@ HRESULT CPoltFileInfoLists::GetQueryResult(LONG index, IPoltFileInfoList** group
     HRESULT hr = GetQueryResultCount(&available);
     if (FAILED(hr)) return hr;
     if (index < 1 || index > available) return E_INVALIDARG;
-    Guard guard(lock_);
-    LONG groups = 0;
-    hr = get_Count(&groups);
     LONG seen = 0;
-    for (LONG i = 1; SUCCEEDED(hr) && i <= groups; ++i) {
-        ComPtr<IPoltFileInfoList> list;
-        hr = GetFileInfoList(i, &list);
-        if (FAILED(hr)) break;
-        bool holds = false;
-        hr = HoldsQueryResults(list.Get(), &holds);
-        if (SUCCEEDED(hr) && holds && ++seen == index) {
-            *group = list.Detach();
-            break;
-        }
-    }
-    return hr;
+    return WalkQueryResults(index, &seen, group);
 }
 
 HRESULT CPoltFileInfoLists::HighConfidenceResults() {
@@ -133,7 +128,7 @@ HRESULT CPoltFileInfoLists::HighConfidenceResults() {
         LONG files = 0;
         if (FAILED(list->get_Count(&files)) || files != 1) continue;
         BStr name;
-        hr = list->GetFileInfoFields(1, name.Out(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        hr = FirstFileName(list.Get(), &name);
         if (FAILED(hr)) break;
         BYTE inAlbum = 0;
         hr = FileInGoodAlbumIDResult(name.Get(), &inAlbum);

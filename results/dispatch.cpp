@@ -14,7 +14,7 @@ template <class T>
 HRESULT AsArg(const VARIANT& v, T** out) {
     *out = nullptr;
     if (!v.pdispVal) return S_OK;
-    return v.pdispVal->QueryInterface(IidOf<T>(), reinterpret_cast<void**>(out)) == S_OK && *out ? S_OK
+    return v.pdispVal->QueryInterface(T::iid, reinterpret_cast<void**>(out)) == S_OK && *out ? S_OK
                                                                                                  : DISP_E_TYPEMISMATCH;
 }
 
@@ -260,9 +260,9 @@ const DispatchMember kFileInfoListsMembers[] = {
 
 }  // namespace
 
-const DispatchTable kFileInfoListsDispatch = {u"IPoltFileInfoLists", &IID_IPoltFileInfoLists, kFileInfoListsMembers,
+const DispatchTable kFileInfoListsDispatch = {u"IPoltFileInfoLists", &IPoltFileInfoLists::iid, kFileInfoListsMembers,
                                               sizeof(kFileInfoListsMembers) / sizeof(kFileInfoListsMembers[0])};
-const DispatchTable kFileInfoDispatch = {u"IPoltFileInfo", &IID_IPoltFileInfo, kFileInfoMembers,
+const DispatchTable kFileInfoDispatch = {u"IPoltFileInfo", &IPoltFileInfo::iid, kFileInfoMembers,
                                          sizeof(kFileInfoMembers) / sizeof(kFileInfoMembers[0])};
-const DispatchTable kFileInfoListDispatch = {u"IPoltFileInfoList", &IID_IPoltFileInfoList, kFileInfoListMembers,
+const DispatchTable kFileInfoListDispatch = {u"IPoltFileInfoList", &IPoltFileInfoList::iid, kFileInfoListMembers,
                                              sizeof(kFileInfoListMembers) / sizeof(kFileInfoListMembers[0])};

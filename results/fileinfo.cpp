@@ -26,7 +26,7 @@ HRESULT CreateFileInfoObject(IUnknown* outer, REFIID riid, void** ppv) {
 // ---- ISupportErrorInfo ----------------------------------------------------------------------------
 
 HRESULT CPoltFileInfo::InterfaceSupportsErrorInfo(REFIID riid) {
-    return riid == IidOf<IPoltFileInfo>() ? S_OK : S_FALSE;
+    return riid == IPoltFileInfo::iid ? S_OK : S_FALSE;
 }
 
 // ---- IPoltFileInfo --------------------------------------------------------------------------------

@@ -17,7 +17,7 @@ HRESULT CPoltFileInfo::GetExtData(IPoltExtData** pVal) {
     if (!disc_) return S_OK;
     // Failures to build or fill show as a null object, not as an error.
     platform::ComPtr<IPoltExtData> created;
-    if (FAILED(CreateControlObject(CLSID_PoltExtData, IidOf<IPoltExtData>(), reinterpret_cast<void**>(&created))) ||
+    if (FAILED(CreateControlObject(CLSID_PoltExtData, IPoltExtData::iid, reinterpret_cast<void**>(&created))) ||
         !created)
         return S_OK;
     extData_ = std::move(created);
@@ -58,7 +58,7 @@ HRESULT CPoltFileInfo::GetExtDataSerialized(BSTR* pVal) {
 HRESULT CPoltFileInfo::PutExtDataSerialized(BSTR newVal) {
     Guard guard(lock_);
     platform::ComPtr<IPoltExtData> ext;
-    HRESULT hr = CreateControlObject(CLSID_PoltExtData, IidOf<IPoltExtData>(), reinterpret_cast<void**>(&ext));
+    HRESULT hr = CreateControlObject(CLSID_PoltExtData, IPoltExtData::iid, reinterpret_cast<void**>(&ext));
     if (FAILED(hr)) return hr;
     if (!ext) return E_FAIL;
     hr = ext->Deserialize(newVal);
@@ -70,7 +70,7 @@ HRESULT CPoltFileInfo::RetrieveData(LONG poltDataOptions) {
     Guard guard(lock_);
     if (!disc_) return E_INVALIDARG;
     platform::ComPtr<IPoltDiscRetrieve> retrieve;
-    if (FAILED(disc_->QueryInterface(IidOf<IPoltDiscRetrieve>(), reinterpret_cast<void**>(&retrieve))) || !retrieve)
+    if (FAILED(disc_->QueryInterface(IPoltDiscRetrieve::iid, reinterpret_cast<void**>(&retrieve))) || !retrieve)
         return E_FAIL;
     HRESULT hr = retrieve->RetrieveFullData(poltDataOptions);
     if (FAILED(hr)) return hr;

@@ -48,7 +48,7 @@ HRESULT FillEmptyText(IPoltTag* tag, HRESULT (STDMETHODCALLTYPE IPoltTag::*get)(
 HRESULT CPoltFileInfo::GetTagForScore(IPoltTag** tag) {
     if (!tag) return E_POINTER;
     *tag = nullptr;
-    HRESULT hr = CreateControlObject(CLSID_PoltTag, IidOf<IPoltTag>(), reinterpret_cast<void**>(tag));
+    HRESULT hr = CreateControlObject(CLSID_PoltTag, IPoltTag::iid, reinterpret_cast<void**>(tag));
     if (FAILED(hr)) return hr;
     if (!*tag) return E_FAIL;
     Guard guard(lock_);

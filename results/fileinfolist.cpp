@@ -31,13 +31,13 @@ HRESULT CreateFileInfoListObject(IUnknown* outer, REFIID riid, void** ppv) {
 // ---- entries --------------------------------------------------------------------------------------
 
 HRESULT CPoltFileInfoList::AppendEntry(IPoltFileInfo* info) {
-    info->AddRef();
+    platform::ComPtr<IPoltFileInfo> held(info);  // the entry's reference, once it is stored
     try {
         items_.push_back(EntryOf(info));
     } catch (const std::bad_alloc&) {
-        info->Release();
         return E_OUTOFMEMORY;
     }
+    held.Detach();
     Changed();
     return S_OK;
 }
@@ -65,13 +65,13 @@ HRESULT CPoltFileInfoList::InsertSorted(IPoltFileInfo* info, bool (*before)(cons
             hi = mid;
     }
     const size_t at = lo;
-    info->AddRef();
+    platform::ComPtr<IPoltFileInfo> held(info);  // the entry's reference, once it is stored
     try {
         items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), added);
     } catch (const std::bad_alloc&) {
-        info->Release();
         return E_OUTOFMEMORY;
     }
+    held.Detach();
     Changed();
     return S_OK;
 }
@@ -87,7 +87,7 @@ HRESULT CPoltFileInfoList::GetFileInfo(LONG Index, IPoltFileInfo** pVal) {
     *pVal = nullptr;
     const VARIANT& v = items_[static_cast<size_t>(Index - 1)];
     if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) return E_FAIL;
-    if (FAILED(v.punkVal->QueryInterface(IidOf<IPoltFileInfo>(), reinterpret_cast<void**>(pVal))) || !*pVal) {
+    if (FAILED(v.punkVal->QueryInterface(IPoltFileInfo::iid, reinterpret_cast<void**>(pVal))) || !*pVal) {
         *pVal = nullptr;
         return E_FAIL;
     }
@@ -120,7 +120,7 @@ HRESULT CPoltFileInfoList::get_Count(LONG* pVal) {
 
 HRESULT CPoltFileInfoList::AddFileInfoFields(BSTR Filename, IPoltFonolixFingerprint* pFingerprint, LONG TrackCount,
                                              LONG TrackNum, IPoltTag* pTag, IPoltDisc* pDisc, LONG matchCode) {
-    CPoltFileInfo* info = nullptr;
+    platform::ComPtr<CPoltFileInfo> info;
     HRESULT hr = CPoltFileInfo::Create(&info);
     if (FAILED(hr)) return hr;
     if (Filename) info->put_Filename(Filename);
@@ -132,9 +132,8 @@ HRESULT CPoltFileInfoList::AddFileInfoFields(BSTR Filename, IPoltFonolixFingerpr
     if (matchCode != 0) info->put_FonolixMatchCode(static_cast<PoltFonolixMatchCode>(matchCode));
     {
         Guard guard(lock_);
-        hr = AddFileInfo(info);
+        hr = AddFileInfo(info.Get());
     }
-    info->Release();
     return hr;
 }
 
@@ -172,10 +171,9 @@ HRESULT CPoltFileInfoList::RemoveFileInfo(IPoltFileInfo* pInfo) {
         if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal) continue;
         if (!platform::IsSameComObject(v.punkVal, pInfo)) continue;
         // The record stays alive until the score has been updated, even when the caller holds no reference.
-        pInfo->AddRef();
+        platform::ComPtr<IPoltFileInfo> keep(pInfo);
         EraseEntry(i);
         if (scoreCache_ != -1) RemoveInfoFromScore(pInfo);
-        pInfo->Release();
         return S_OK;
     }
     return E_FAIL;

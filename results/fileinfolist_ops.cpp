@@ -285,16 +285,11 @@ HRESULT CPoltFileInfoList::PopBatch(LONG size, IPoltFileInfoList** batch) {
 
 bool CPoltFileInfoList::IsFileInMyFolder(const WCHAR* path) {
     if (!path || !path[0]) return false;
-    BSTR copy = SysAllocString(path);
-    if (!copy) return false;
     Guard guard(lock_);
-    if (items_.empty()) {
-        SysFreeString(copy);
-        return false;
-    }
+    if (items_.empty()) return false;
     BSTR folder = nullptr;
     BSTR name = nullptr;
-    HRESULT hr = SplitFolderAndName(copy, &folder, &name);  // takes `copy`
+    HRESULT hr = SplitFolderAndName(path, &folder, &name);
     platform::BStr folderOwner, nameOwner;
     folderOwner.Attach(folder);
     nameOwner.Attach(name);

@@ -6,6 +6,7 @@
 
 #include "idl/polt_control.h"
 #include "platform/class_factory.h"
+#include "results/file_names.h"
 #include "results/same_disc_cache.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -17,6 +18,8 @@ CPoltFileInfoLists::CPoltFileInfoLists() = default;
 CPoltFileInfoLists::~CPoltFileInfoLists() {
     // A method still running on another thread finishes before the fields go.
     { Guard wait(lock_); }
+    sameDisc_ = nullptr;
+    runCache_.reset();
     resultLists_.Reset();
     ClearGroups();
     ownerManager_.Reset();
@@ -32,7 +35,7 @@ HRESULT CreateFileInfoListsObject(IUnknown* outer, REFIID riid, void** ppv) {
 // ---- ISupportErrorInfo ----------------------------------------------------------------------------
 
 HRESULT CPoltFileInfoLists::InterfaceSupportsErrorInfo(REFIID riid) {
-    return riid == IidOf<IPoltFileInfoLists>() ? S_OK : S_FALSE;
+    return riid == IPoltFileInfoLists::iid ? S_OK : S_FALSE;
 }
 
 // ---- groups ---------------------------------------------------------------------------------------
@@ -41,7 +44,7 @@ ComPtr<IPoltFileInfoList> CPoltFileInfoLists::ListAt(size_t index) {
     ComPtr<IPoltFileInfoList> list;
     const VARIANT& v = groups_[index].item;
     if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal)
-        if (FAILED(v.punkVal->QueryInterface(IidOf<IPoltFileInfoList>(), reinterpret_cast<void**>(&list))))
+        if (FAILED(v.punkVal->QueryInterface(IPoltFileInfoList::iid, reinterpret_cast<void**>(&list))))
             list.Reset();
     return list;
 }
@@ -130,6 +133,17 @@ HRESULT CPoltFileInfoLists::SetOwnerManager(IAlbumProgressSink* manager) {
     return S_OK;
 }
 
+void CPoltFileInfoLists::KeepSameDiscAnswers(bool keep) {
+    Guard guard(lock_);
+    if (keep && !runCache_) {
+        runCache_ = std::make_unique<SameDiscCache>();
+        if (!sameDisc_) sameDisc_ = runCache_.get();
+    } else if (!keep && runCache_) {
+        if (sameDisc_ == runCache_.get()) sameDisc_ = nullptr;
+        runCache_.reset();
+    }
+}
+
 bool CPoltFileInfoLists::SameDisc(IPoltDisc* a, IPoltDisc* b) {
     if (sameDisc_) return sameDisc_->Same(a, b);
     SameDiscCache once;
@@ -146,7 +160,7 @@ bool CPoltFileInfoLists::GroupName(Group& g, const BStr** name) {
     }
     ComPtr<IPoltFileInfoList> list;
     if ((g.item.vt != VT_DISPATCH && g.item.vt != VT_UNKNOWN) || !g.item.punkVal) return false;
-    if (FAILED(g.item.punkVal->QueryInterface(IidOf<IPoltFileInfoList>(), reinterpret_cast<void**>(&list))) || !list)
+    if (FAILED(g.item.punkVal->QueryInterface(IPoltFileInfoList::iid, reinterpret_cast<void**>(&list))) || !list)
         return false;
     uint64_t listStamp = g.own ? g.own->ChangeStamp() : UINT64_MAX;
     ComPtr<IPoltFileInfo> first;
@@ -157,8 +171,7 @@ bool CPoltFileInfoLists::GroupName(Group& g, const BStr** name) {
         if (firstOwn) firstStamp = firstOwn->ChangeStamp();
     }
     BStr text;
-    if (FAILED(list->GetFileInfoFields(1, text.Out(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)))
-        return false;
+    if (FAILED(FirstFileName(list.Get(), &text))) return false;
     g.name = std::move(text);
     g.nameHash = std::hash<std::u16string_view>()(g.name.View());
     // Only a name read from our own list and record can be trusted until their stamps move.
@@ -186,7 +199,7 @@ int CodeRank(LONG code) {
 ComPtr<IPoltFileInfoList> ListOf(const VARIANT& v) {
     ComPtr<IPoltFileInfoList> list;
     if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal)
-        if (FAILED(v.punkVal->QueryInterface(IidOf<IPoltFileInfoList>(), reinterpret_cast<void**>(&list))))
+        if (FAILED(v.punkVal->QueryInterface(IPoltFileInfoList::iid, reinterpret_cast<void**>(&list))))
             list.Reset();
     return list;
 }
@@ -260,6 +273,12 @@ HRESULT CPoltFileInfoLists::SortAlbumsByMatchTypeCountScore() {
 
 // ---- RemoveMatchAndFiles --------------------------------------------------------------------------
 
+ComPtr<IPoltFileInfoList> CPoltFileInfoLists::NamedResultList(LONG k, BStr* named) {
+    ComPtr<IPoltFileInfoList> rl;
+    if (FAILED(resultLists_->GetFileInfoList(k, &rl)) || !rl || FAILED(FirstFileName(rl.Get(), named))) return nullptr;
+    return rl;
+}
+
 HRESULT CPoltFileInfoLists::BestReplacement(IPoltFileInfoList* removed, IPoltFileInfoList* target, const BStr& name,
                                             IPoltDisc* disc, LONG track, ComPtr<IPoltFileInfo>& best) {
     LONG lists = 0;
@@ -269,12 +288,9 @@ HRESULT CPoltFileInfoLists::BestReplacement(IPoltFileInfoList* removed, IPoltFil
     CPoltFileInfoList* targetOwn = AsOwnFileInfoList(target);
     LONG bestScore = 0;
     for (LONG k = 1; k <= lists; ++k) {
-        ComPtr<IPoltFileInfoList> rl;
-        if (FAILED(resultLists_->GetFileInfoList(k, &rl)) || !rl) continue;
         BStr named;
-        if (FAILED(rl->GetFileInfoFields(1, named.Out(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)))
-            continue;
-        if (VarBstrCmp(named.Get(), name.Get(), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ) continue;
+        ComPtr<IPoltFileInfoList> rl = NamedResultList(k, &named);
+        if (!rl || SameFileName(named, name)) continue;
         if (removedOwn && removedOwn->IsFilenameInList(named.Get())) continue;
         // A file the group holds already is not given a second track in it.
         if (targetOwn && targetOwn->IsFilenameInList(named.Get())) continue;
@@ -305,12 +321,9 @@ void CPoltFileInfoLists::WithdrawFile(IPoltFileInfoList* removed, const BStr& na
     LONG lists = 0;
     if (SUCCEEDED(resultLists_->get_Count(&lists))) {
         for (LONG k = 1; k <= lists; ++k) {
-            ComPtr<IPoltFileInfoList> rl;
-            if (FAILED(resultLists_->GetFileInfoList(k, &rl)) || !rl) continue;
             BStr named;
-            if (FAILED(rl->GetFileInfoFields(1, named.Out(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)))
-                continue;
-            if (VarBstrCmp(named.Get(), name.Get(), LOCALE_USER_DEFAULT, 0) != VARCMP_EQ) continue;
+            ComPtr<IPoltFileInfoList> rl = NamedResultList(k, &named);
+            if (!rl || !SameFileName(named, name)) continue;
             resultLists_->RemoveFileInfoList(rl.Get());
             break;
         }
@@ -328,7 +341,7 @@ void CPoltFileInfoLists::WithdrawFile(IPoltFileInfoList* removed, const BStr& na
             if (FAILED(g->GetFileInfo(e, &entry)) || !entry) continue;
             BStr entryName;
             if (FAILED(entry->get_Filename(entryName.Out())) || entryName.Empty()) continue;
-            if (VarBstrCmp(entryName.Get(), name.Get(), LOCALE_USER_DEFAULT, 0) != VARCMP_EQ) continue;
+            if (!SameFileName(entryName, name)) continue;
             ComPtr<IPoltDisc> disc;
             LONG track = 0;
             entry->get_Disc(&disc);

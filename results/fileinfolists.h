@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -63,6 +64,8 @@ public:
     HRESULT BuildAlbumMatch(IPoltFileInfo* seed, IPoltFileInfoList** group, LONG* albumCode);
     // The receiver of RemoveMatchAndFiles' progress events (null: none).
     HRESULT SetOwnerManager(IAlbumProgressSink* manager);
+    // While kept, same-album answers are remembered across calls (an engine's run), not per call.
+    void KeepSameDiscAnswers(bool keep);
 
     // ---- group edits and result filters ----
     HRESULT GetFileInfoListByFilename(const OLECHAR* name, IPoltFileInfoList** group);
@@ -114,6 +117,10 @@ private:
     // Entry 1's name of group `g`, refreshed when the group changed; false when it cannot be read.
     bool GroupName(Group& g, const platform::BStr** name);
     bool SameDisc(IPoltDisc* a, IPoltDisc* b);
+    // Result list k and the file it names; null when either cannot be read.
+    platform::ComPtr<IPoltFileInfoList> NamedResultList(LONG k, platform::BStr* named);
+    // Counts the groups holding query results in *seen; the `wanted`-th one (1-based; 0: none) is handed out.
+    HRESULT WalkQueryResults(LONG wanted, LONG* seen, IPoltFileInfoList** group);
     // RemoveMatchAndFiles' withdrawal of one file of the removed group from the other groups.
     void WithdrawFile(IPoltFileInfoList* removed, const platform::BStr& name, LONG groupCount);
     HRESULT BestReplacement(IPoltFileInfoList* removed, IPoltFileInfoList* target, const platform::BStr& name,
@@ -125,8 +132,9 @@ private:
     LONG resultListCount_ = 0;
     LONG processedCount_ = 0;
     platform::ComPtr<IAlbumProgressSink> ownerManager_;
-    // Same-album answers of the call that runs (null outside one).
+    // Same-album answers of the call that runs (null outside one), and those kept for a run.
     SameDiscCache* sameDisc_ = nullptr;
+    std::unique_ptr<SameDiscCache> runCache_;
 };
 
 // Class-factory entry of the object map: a new collection for the host (no aggregation).

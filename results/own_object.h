@@ -30,7 +30,7 @@ template <class Own>
 auto OwnSelf(IUnknown* unk) -> decltype(static_cast<Own*>(nullptr)->Self()) {
     if (!unk) return nullptr;
     Own* own = nullptr;
-    if (FAILED(unk->QueryInterface(IidOf<Own>(), reinterpret_cast<void**>(&own))) || !own) return nullptr;
+    if (FAILED(unk->QueryInterface(Own::iid, reinterpret_cast<void**>(&own))) || !own) return nullptr;
     auto* self = own->Self();
     own->Release();
     return self;

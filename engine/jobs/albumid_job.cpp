@@ -1,6 +1,7 @@
 #include "engine/jobs/albumid_job.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/events.h"
@@ -178,10 +179,23 @@ bool AlbumRun::QueryFiles(CPoltFileInfoLists* queries, LONG count) {
     return true;
 }
 
+// Keeps the album collection's same-album answers from its build to the end of the resolution.
+class KeptSameDiscAnswers {
+public:
+    explicit KeptSameDiscAnswers(CPoltFileInfoLists* albums) : albums_(albums) { albums_->KeepSameDiscAnswers(true); }
+    ~KeptSameDiscAnswers() { albums_->KeepSameDiscAnswers(false); }
+    KeptSameDiscAnswers(const KeptSameDiscAnswers&) = delete;
+    KeptSameDiscAnswers& operator=(const KeptSameDiscAnswers&) = delete;
+
+private:
+    CPoltFileInfoLists* albums_;
+};
+
 HRESULT AlbumRun::Complete(CPoltFileInfoLists* queries, LONG count, LONG* code, IPoltFileInfoLists** lists) {
     ComPtr<CPoltFileInfoLists> albums;
     HRESULT hr = CPoltFileInfoLists::Create(&albums);
     if (FAILED(hr)) return ErrorEnd(hr);
+    std::optional<KeptSameDiscAnswers> kept(std::in_place, albums.Get());
     ComPtr<IAlbumProgressSink> progress;
     hr = albums->SetResultLists(queries);
     if (SUCCEEDED(hr)) hr = CreateAlbumProgress(&job_.Manager(), &progress);
@@ -200,6 +214,7 @@ HRESULT AlbumRun::Complete(CPoltFileInfoLists* queries, LONG count, LONG* code, 
         runCode = 2;
         final = ComPtr<IPoltFileInfoLists>(albums.Get());
     }
+    kept.reset();
     LONG groups = 0;
     if (SUCCEEDED(hr)) hr = final ? final->get_Count(&groups) : E_FAIL;
     if (FAILED(hr)) {

@@ -93,7 +93,7 @@ HRESULT IdentifyByTagIds(const Job& job, CPoltFileInfo* info, IPoltFileInfoList*
         OLECHAR idB[kIdBufferSize] = {};
         OLECHAR idA[kIdBufferSize] = {};
         LONG track = 0;
-        pending = GetITunesIDs(SysAllocString(name.Get()), tag.Get(), idB, kIdBufferSize, idA, kIdBufferSize, &track);
+        pending = GetITunesIDs(name.Get(), tag.Get(), idB, kIdBufferSize, idA, kIdBufferSize, &track);
         if (SUCCEEDED(pending) && idA[0] && idB[0] && track != 0) {
             if (StatusAborts(job, STATUS_FONOLIX_LookingUpText, name.Get(), true)) return E_ABORT;
             BStr a(idA), b(idB);

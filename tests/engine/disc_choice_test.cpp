@@ -24,20 +24,9 @@ protected:
         standin = &StandIn::Get();
         standin->Reset();
     }
-    // An album whose tracks carry the given titles; `trackCount` is its "track_count" text.
     void Album(const char16_t* id, const char16_t* title, const char16_t* artist,
                std::initializer_list<const char16_t*> tracks, const char16_t* trackCount = nullptr) {
-        const std::string digits = std::to_string(tracks.size());
-        const std::u16string count(digits.begin(), digits.end());
-        Bstr bid(id), btitle(title), bartist(artist), rank(u""), bcount(trackCount ? trackCount : count.c_str());
-        ASSERT_EQ(standin->Test()->AddAlbum(bid.s, btitle.s, bartist.s, 0, rank.s, bcount.s), S_OK);
-        int n = 0;
-        for (const char16_t* t : tracks) {
-            const std::string k = std::to_string(++n);
-            const std::u16string trackId = std::u16string(id) + u"-" + std::u16string(k.begin(), k.end());
-            Bstr tid(trackId.c_str()), ttitle(t), none(u""), sig(u"");
-            ASSERT_EQ(standin->Test()->AddTrack(bid.s, tid.s, ttitle.s, none.s, sig.s), S_OK);
-        }
+        standin->AddAlbumTracks(id, title, artist, tracks, trackCount);
     }
     IPoltDiscs* Discs(const char16_t* items, bool full = false) {
         Bstr text(items);

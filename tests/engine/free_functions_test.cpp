@@ -129,7 +129,7 @@ TEST_F(FreeFunctions, GetITunesIDsSplitsTheField) {
         SetTagText(tag, &IPoltTag::put_TrackNumberText, c.trackText);
         OLECHAR a[1024] = {}, b[1024] = {};
         LONG track = -1;
-        EXPECT_EQ(GetITunesIDs(SysAllocString(c.filename), tag, b, 1024, a, 1024, &track), c.hr) << static_cast<int>(c.field[0]);
+        EXPECT_EQ(GetITunesIDs(c.filename, tag, b, 1024, a, 1024, &track), c.hr) << static_cast<int>(c.field[0]);
         if (SUCCEEDED(c.hr)) {
             EXPECT_EQ(std::u16string(a), c.a);
             EXPECT_EQ(std::u16string(b), c.b);
@@ -144,13 +144,13 @@ TEST_F(FreeFunctions, GetITunesIDsCutsToTheBuffersAndChecksArguments) {
     tag->SetNamedField(fieldName.s, field.s);
     OLECHAR a[4] = {u'?', u'?', u'?', u'?'}, b[2] = {u'?', u'?'};
     LONG track = 0;
-    ASSERT_EQ(GetITunesIDs(SysAllocString(u"x.ogg"), tag, b, 2, a, 4, &track), S_OK);
+    ASSERT_EQ(GetITunesIDs(u"x.ogg", tag, b, 2, a, 4, &track), S_OK);
     EXPECT_EQ(std::u16string(a), u"ABC");
     EXPECT_EQ(std::u16string(b), u"X");
 
-    EXPECT_EQ(GetITunesIDs(SysAllocString(u"x.ogg"), nullptr, b, 2, a, 4, &track), E_INVALIDARG);
-    EXPECT_EQ(GetITunesIDs(SysAllocString(u"x.ogg"), tag, b, 2, a, 4, nullptr), E_INVALIDARG);
-    EXPECT_EQ(GetITunesIDs(SysAllocString(u""), tag, b, 2, a, 4, &track), E_INVALIDARG);
+    EXPECT_EQ(GetITunesIDs(u"x.ogg", nullptr, b, 2, a, 4, &track), E_INVALIDARG);
+    EXPECT_EQ(GetITunesIDs(u"x.ogg", tag, b, 2, a, 4, nullptr), E_INVALIDARG);
+    EXPECT_EQ(GetITunesIDs(u"", tag, b, 2, a, 4, &track), E_INVALIDARG);
     EXPECT_EQ(GetITunesIDs(nullptr, tag, b, 2, a, 4, &track), E_INVALIDARG);
 }
 
@@ -163,7 +163,7 @@ TEST_F(FreeFunctions, GetITunesIDsReadsMp3FilesThroughTheSecondTagInterface) {
         standin->Test()->SetTagInterfaces(tag, offered, 0);
         OLECHAR a[16] = {}, b[16] = {};
         LONG track = 0;
-        HRESULT hr = GetITunesIDs(SysAllocString(u"C:\\x\\song.MP3"), tag, b, 16, a, 16, &track);
+        HRESULT hr = GetITunesIDs(u"C:\\x\\song.MP3", tag, b, 16, a, 16, &track);
         if (offered) {
             EXPECT_EQ(hr, S_OK);
             EXPECT_EQ(track, 2);

@@ -7,6 +7,7 @@
 
 #include "foundation/memory.h"
 #include "module/exports.h"
+#include "platform/error_info.h"
 #include "platform/library.h"
 #include "tests/support/standin.h"
 
@@ -66,6 +67,35 @@ void StandIn::AddAlbum(const std::u16string& id, const std::u16string& title, co
     }
 }
 
+void StandIn::AddAlbumTracks(const char16_t* id, const char16_t* title, const char16_t* artist,
+                             std::initializer_list<const char16_t*> tracks, const char16_t* trackCount) {
+    const std::string digits = std::to_string(tracks.size());
+    const std::u16string count(digits.begin(), digits.end());
+    Bstr bid(id), btitle(title), bartist(artist), rank(u""), bcount(trackCount ? trackCount : count.c_str());
+    test_->AddAlbum(bid.s, btitle.s, bartist.s, 0, rank.s, bcount.s);
+    int n = 0;
+    for (const char16_t* t : tracks) {
+        const std::string k = std::to_string(++n);
+        const std::u16string trackId = std::u16string(id) + u"-" + std::u16string(k.begin(), k.end());
+        Bstr tid(trackId.c_str()), ttitle(t), none(u""), sig(u"");
+        test_->AddTrack(bid.s, tid.s, ttitle.s, none.s, sig.s);
+    }
+}
+
+std::vector<std::pair<LONG, std::u16string>> StandIn::CallLog() {
+    std::vector<std::pair<LONG, std::u16string>> log;
+    LONG size = 0;
+    test_->GetCallLogSize(&size);
+    for (LONG i = 0; i < size; ++i) {
+        LONG method = 0;
+        DWORD thread = 0;
+        Bstr detail;
+        test_->GetCallEntry(i, &method, &thread, &detail);
+        log.emplace_back(method, detail.str());
+    }
+    return log;
+}
+
 IPoltDisc* StandIn::MakeDisc(const std::u16string& albumId, LONG matchedTrack, bool full) {
     Bstr id(albumId.c_str());
     IPoltDisc* disc = nullptr;
@@ -78,6 +108,24 @@ IPoltTag* StandIn::NewTag() {
     IPoltTag* tag = nullptr;
     getObject(CLSID_PoltTag, IPoltTag::iid, reinterpret_cast<void**>(&tag));
     return tag;
+}
+
+std::u16string ErrorInfoText() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return u"";
+    Bstr text;
+    info->GetDescription(&text);
+    info->Release();
+    return text.str();
+}
+
+std::u16string TakeExceptionText(EXCEPINFO* excep) {
+    std::u16string text = excep->bstrDescription ? std::u16string(excep->bstrDescription) : u"";
+    SysFreeString(excep->bstrDescription);
+    SysFreeString(excep->bstrSource);
+    SysFreeString(excep->bstrHelpFile);
+    *excep = EXCEPINFO{};
+    return text;
 }
 
 std::u16string TagText(IPoltTag* tag, HRESULT (IPoltTag::*get)(BSTR*)) {

@@ -194,19 +194,19 @@ TEST(StringHelpers, SplitFolderAndName) {
     };
     for (const SplitCase& c : cases) {
         BSTR folder = nullptr, name = nullptr;
-        ASSERT_EQ(SplitFolderAndName(SysAllocString(c.path), &folder, &name), S_OK);
+        ASSERT_EQ(SplitFolderAndName(c.path, &folder, &name), S_OK);
         EXPECT_EQ(std::u16string(folder ? folder : u""), c.folder);
         EXPECT_EQ(std::u16string(name), c.name);
         SysFreeString(folder);
         SysFreeString(name);
     }
     BSTR folder = nullptr, name = nullptr;
-    EXPECT_EQ(SplitFolderAndName(SysAllocString(u""), &folder, &name), E_INVALIDARG);
+    EXPECT_EQ(SplitFolderAndName(u"", &folder, &name), E_INVALIDARG);
     EXPECT_EQ(SplitFolderAndName(nullptr, &folder, &name), E_INVALIDARG);
     // A path longer than the buffer loses its folder rather than giving a wrong one.
     std::u16string longPath(300, u'a');
     longPath += u"\\x.mp3";
-    ASSERT_EQ(SplitFolderAndName(SysAllocString(longPath.c_str()), &folder, &name), S_OK);
+    ASSERT_EQ(SplitFolderAndName(longPath.c_str(), &folder, &name), S_OK);
     EXPECT_EQ(SysStringLen(folder), 0u);
     SysFreeString(folder);
     SysFreeString(name);

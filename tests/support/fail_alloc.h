@@ -31,29 +31,32 @@ bool ForEachFailure(Call call, IsOutOfMemory outOfMemory, Check check, long limi
 
 }  // namespace fail_alloc
 
+namespace fail_alloc {
+// The replaced allocation: null when the injected failure is due (or malloc fails).
+inline void* Allocate(size_t n) {
+    if (g_allocationsLeft == 0) return nullptr;
+    if (g_allocationsLeft > 0) --g_allocationsLeft;
+    return std::malloc(n ? n : 1);
+}
+}  // namespace fail_alloc
+
+// Every plain form of new and delete is replaced, so that no block crosses to another allocator.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n) {
-    if (fail_alloc::g_allocationsLeft == 0) throw std::bad_alloc();
-    if (fail_alloc::g_allocationsLeft > 0) --fail_alloc::g_allocationsLeft;
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = fail_alloc::Allocate(n)) return p;
     throw std::bad_alloc();
 }
-// Every other form goes through the one above, so that the forms pair up (the sanitizers check that) and
-// nothrow allocations fail on cue too.
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(n);
-    } catch (...) {
-        return nullptr;
-    }
+void* operator new[](size_t n) {
+    if (void* p = fail_alloc::Allocate(n)) return p;
+    throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return fail_alloc::Allocate(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return fail_alloc::Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop

@@ -15,7 +15,7 @@
 #include "platform/comptr.h"
 #include "platform/threads.h"
 #include "results/fileinfolists.h"
-#include "tests/engine/jobs/initialized_job.h"
+#include "tests/engine/jobs/job_fixture.h"
 #include "tests/support/com_objects.h"
 
 using platform::BStr;
@@ -125,21 +125,19 @@ struct Song {
     const char16_t* album;
 };
 
-class AlbumIDTest : public InitializedJob {
+class AlbumIDTest : public JobFixture {
 protected:
     void SetUp() override {
-        InitializedJob::SetUp();
-        ASSERT_EQ(manager->QueryInterface(IConnectionPointContainer::iid, reinterpret_cast<void**>(&container)), S_OK);
-        ASSERT_EQ(container->FindConnectionPoint(_IPOLTFonolixManagerEvents::iid, &point), S_OK);
-        ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+        JobFixture::SetUp();
+        ASSERT_EQ(point->Advise(&album, &albumCookie), S_OK);
         Album(u"AA", u"Alpha Album", u"Alpha Band", 0, {u"Alpha Dawn", u"Alpha Noon", u"Alpha Dusk", u"Alpha Night"});
         Album(u"BB", u"Beta Album", u"Beta Band", 0, {u"Beta Sea", u"Beta Shore", u"Beta Waves"});
         Album(u"VA", u"Various Hits", u"Various Artists", 1,
               {u"Hit Red", u"Hit Green", u"Hit Blue", u"Hit Gold", u"Hit Grey"});
     }
     void TearDown() override {
-        point->Unadvise(cookie);
-        InitializedJob::TearDown();
+        point->Unadvise(albumCookie);
+        JobFixture::TearDown();
     }
 
     void Album(const char16_t* id, const char16_t* title, const char16_t* artist, LONG compilation,
@@ -239,10 +237,8 @@ protected:
         return o;
     }
 
-    AlbumSink sink;
-    Ref<IConnectionPointContainer> container;
-    Ref<IConnectionPoint> point;
-    DWORD cookie = 0;
+    AlbumSink album;
+    DWORD albumCookie = 0;
 };
 
 TEST_F(AlbumIDTest, SingleResultRunGivesAlbumsInTrackOrderAndStraysAlone) {
@@ -253,9 +249,9 @@ TEST_F(AlbumIDTest, SingleResultRunGivesAlbumsInTrackOrderAndStraysAlone) {
     EXPECT_EQ((std::vector<std::string>{"3:VA#1,VA#2,VA#3,VA#4,VA#5", "3:AA#1,AA#2,AA#3,AA#4", "3:BB#1,BB#2,BB#3",
                                         "5:-", "5:-"}),
               Groups(o.lists.Get()));
-    EXPECT_EQ(1, sink.completions);
-    EXPECT_EQ(o.lists.Get(), sink.completed.Get());
-    EXPECT_EQ(static_cast<IPoltFileInfoList*>(list.Get()), sink.completedInput.Get());
+    EXPECT_EQ(1, album.completions);
+    EXPECT_EQ(o.lists.Get(), album.completed.Get());
+    EXPECT_EQ(static_cast<IPoltFileInfoList*>(list.Get()), album.completedInput.Get());
 }
 
 TEST_F(AlbumIDTest, AllResultsRunKeepsEveryGroup) {
@@ -266,7 +262,7 @@ TEST_F(AlbumIDTest, AllResultsRunKeepsEveryGroup) {
     std::vector<std::string> groups = Groups(o.lists.Get());
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ("4:VA#1,VA#2,VA#3,VA#4,VA#5", groups[0]);
-    EXPECT_EQ(1, sink.completions);
+    EXPECT_EQ(1, album.completions);
 }
 
 TEST_F(AlbumIDTest, NothingIdentifiedGivesCodeOne) {
@@ -289,14 +285,14 @@ TEST_F(AlbumIDTest, ArgumentsAndAnUninitialisedManager) {
     EXPECT_EQ(E_INVALIDARG, manager->AlbumID(empty.Get(), kAll, &code, nullptr));
     EXPECT_EQ(E_INVALIDARG, manager->AlbumID(Library().Get(), FONOLIX_RETURN_ALL | FONOLIX_RETURN_SINGLE, &code,
                                              nullptr));
-    EXPECT_TRUE(sink.Journal().empty());
+    EXPECT_TRUE(album.Journal().empty());
 
     manager->Shutdown();
     Outcome o = Run(Library().Get(), kAll);
     EXPECT_EQ(E_ABORT, o.hr);
     EXPECT_EQ(1, o.code);
-    EXPECT_EQ((std::vector<std::string>{"A6", "A1", "AC1"}), sink.Journal());
-    EXPECT_FALSE(sink.completed);
+    EXPECT_EQ((std::vector<std::string>{"A6", "A1", "AC1"}), album.Journal());
+    EXPECT_FALSE(album.completed);
 }
 
 // An abort at every kind of event the run fires ends the run once, with AlbumIDComplete(1, list, null);
@@ -312,20 +308,20 @@ TEST_F(AlbumIDTest, AbortAtEachKindOfEvent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.word) + (c.options == kSingle ? " single" : " all"));
-        sink.abortWord = c.word;
-        sink.abortOccurrence = 2;
-        sink.Clear();
+        album.abortWord = c.word;
+        album.abortOccurrence = 2;
+        album.Clear();
         Outcome o = Run(Library().Get(), c.options);
-        EXPECT_EQ(1, sink.completions);
-        EXPECT_GE(sink.CountOf(c.word), 2);
+        EXPECT_EQ(1, album.completions);
+        EXPECT_GE(album.CountOf(c.word), 2);
         if (c.endsRun) {
             EXPECT_EQ(E_ABORT, o.hr);
             EXPECT_EQ(1, o.code);
-            EXPECT_FALSE(sink.completed);
-            EXPECT_EQ("AC1", sink.Journal().back());
+            EXPECT_FALSE(album.completed);
+            EXPECT_EQ("AC1", album.Journal().back());
         } else {
             EXPECT_EQ(S_OK, o.hr);
-            EXPECT_TRUE(sink.completed);
+            EXPECT_TRUE(album.completed);
         }
     }
 }
@@ -338,27 +334,27 @@ TEST_F(AlbumIDTest, WorkerThreadReportsOnlyThroughTheEvent) {
     static_cast<CPOLTFonolixManager*>(manager.p)->WaitForWorkerThreads();
     EXPECT_EQ(7, code);
     EXPECT_FALSE(lists);
-    EXPECT_EQ(1, sink.completions);
-    EXPECT_NE(GetCurrentThreadId(), sink.completeThread);
-    EXPECT_EQ(5u, Groups(sink.completed.Get()).size());
+    EXPECT_EQ(1, album.completions);
+    EXPECT_NE(GetCurrentThreadId(), album.completeThread);
+    EXPECT_EQ(5u, Groups(album.completed.Get()).size());
 }
 
 // While the identifying thread waits for the service, the prefetch thread asks the host for the tags of
 // later files; an Abort answered there ends the whole run.
 TEST_F(AlbumIDTest, AbortToThePrefetchThreadEndsTheRun) {
-    sink.abortWord = "GTI";
-    sink.abortOccurrence = 2;
+    album.abortWord = "GTI";
+    album.abortOccurrence = 2;
     standin->Test()->SetGate(STANDIN_LOOKUP_TEXT, 1);
     auto list = Library();
     ASSERT_EQ(S_OK, manager->AlbumID(list.Get(), kAll | FONOLIX_LOOKUP_ASYNC, nullptr, nullptr));
-    for (int i = 0; i < 500 && sink.CountOf("GTI") < 2; ++i) Sleep(10);
-    EXPECT_EQ(2, sink.CountOf("GTI"));
+    for (int i = 0; i < 500 && album.CountOf("GTI") < 2; ++i) Sleep(10);
+    EXPECT_EQ(2, album.CountOf("GTI"));
     standin->Test()->SetGate(STANDIN_LOOKUP_TEXT, 0);
     static_cast<CPOLTFonolixManager*>(manager.p)->WaitForWorkerThreads();
-    EXPECT_EQ(1, sink.completions);
-    EXPECT_FALSE(sink.completed);
-    EXPECT_EQ("AC1", sink.Journal().back());
-    EXPECT_EQ(0, sink.CountOf("A8"));  // no albums were built
+    EXPECT_EQ(1, album.completions);
+    EXPECT_FALSE(album.completed);
+    EXPECT_EQ("AC1", album.Journal().back());
+    EXPECT_EQ(0, album.CountOf("A8"));  // no albums were built
 }
 
 // A Shutdown while the run waits for the service ends the run with AlbumIDComplete(1, list, null).
@@ -374,9 +370,9 @@ TEST_F(AlbumIDTest, ShutdownDuringARun) {
     });
     EXPECT_EQ(S_OK, manager->Shutdown());
     opener.join();
-    EXPECT_EQ(1, sink.completions);
-    EXPECT_FALSE(sink.completed);
-    EXPECT_EQ("AC1", sink.Journal().back());
+    EXPECT_EQ(1, album.completions);
+    EXPECT_FALSE(album.completed);
+    EXPECT_EQ("AC1", album.Journal().back());
 }
 
 // The prefetch thread reads tags ahead while the run identifies the same records on its own thread.
@@ -385,8 +381,8 @@ TEST_F(AlbumIDTest, PrefetchBesideTheIdentifyingThread) {
     Outcome o = Run(list.Get(), kSingle | FONOLIX_GET_FP_FROM_APP);
     EXPECT_EQ(S_OK, o.hr);
     // Every untagged file's tag was asked for once, whichever thread reached it first.
-    EXPECT_EQ(3, sink.CountOf("GTI"));
-    EXPECT_EQ(1, sink.completions);
+    EXPECT_EQ(3, album.CountOf("GTI"));
+    EXPECT_EQ(1, album.completions);
 }
 
 }  // namespace

@@ -94,17 +94,7 @@ protected:
     }
     void Album(const char16_t* id, const char16_t* title, const char16_t* artist,
                std::initializer_list<const char16_t*> tracks) {
-        const std::string n = std::to_string(tracks.size());
-        const std::u16string count(n.begin(), n.end());
-        Bstr bid(id), btitle(title), bartist(artist), rank(u""), bcount(count.c_str());
-        ASSERT_EQ(standin->Test()->AddAlbum(bid.s, btitle.s, bartist.s, 0, rank.s, bcount.s), S_OK);
-        int k = 0;
-        for (const char16_t* t : tracks) {
-            const std::string s = std::to_string(++k);
-            const std::u16string trackId = std::u16string(id) + u"-" + std::u16string(s.begin(), s.end());
-            Bstr tid(trackId.c_str()), ttitle(t), none(u""), sig(u"");
-            ASSERT_EQ(standin->Test()->AddTrack(bid.s, tid.s, ttitle.s, none.s, sig.s), S_OK);
-        }
+        standin->AddAlbumTracks(id, title, artist, tracks);
     }
     void Script(LONG method, const Answer& answer) {
         if (answer.code == kFails) {
@@ -157,15 +147,8 @@ protected:
     }
     // The texts the text lookup searched with ("artist / title"), empty when none was made.
     std::u16string TextQuery() {
-        LONG size = 0;
-        standin->Test()->GetCallLogSize(&size);
-        for (LONG i = 0; i < size; ++i) {
-            LONG method = 0;
-            DWORD thread = 0;
-            Bstr detail;
-            standin->Test()->GetCallEntry(i, &method, &thread, &detail);
-            if (method == STANDIN_LOOKUP_TEXT) return detail.str();
-        }
+        for (const auto& [method, detail] : standin->CallLog())
+            if (method == STANDIN_LOOKUP_TEXT) return detail;
         return u"";
     }
 
@@ -333,15 +316,7 @@ TEST_F(LookupFileTest, EntryChecksInOrder) {
                   c.hr);
         EXPECT_EQ(match, 0);
         EXPECT_EQ(sink.events, "");
-        IErrorInfo* info = nullptr;
-        const bool hasInfo = GetErrorInfo(0, &info) == S_OK && info;
-        EXPECT_EQ(hasInfo, c.errorText != nullptr);
-        if (info) {
-            Bstr text;
-            info->GetDescription(&text);
-            EXPECT_EQ(Narrow(text.str()), Narrow(c.errorText ? c.errorText : u""));
-            info->Release();
-        }
+        EXPECT_EQ(Narrow(ErrorInfoText()), Narrow(c.errorText ? c.errorText : u""));
     }
     // A name without a tag is text enough, and no waveform stage is needed when the text stage runs.
     match = -1;
@@ -491,15 +466,8 @@ TEST_F(LookupFileTest, TheLockIsHeldFromBeforeTheFirstEventToTheReturn) {
     sink.onEvent = nullptr;
     EXPECT_EQ(depths, std::vector<LONG>(5, 1));
     std::vector<std::u16string> locks;
-    LONG size = 0;
-    standin->Test()->GetCallLogSize(&size);
-    for (LONG i = 0; i < size; ++i) {
-        LONG method = 0;
-        DWORD thread = 0;
-        Bstr detail;
-        standin->Test()->GetCallEntry(i, &method, &thread, &detail);
-        if (method == STANDIN_LOCK || method == STANDIN_UNLOCK) locks.push_back(detail.str());
-    }
+    for (const auto& [method, detail] : standin->CallLog())
+        if (method == STANDIN_LOCK || method == STANDIN_UNLOCK) locks.push_back(detail);
     EXPECT_EQ(locks, (std::vector<std::u16string>{u"LookupFile", u"LookupFile"}));
 }
 
@@ -594,10 +562,7 @@ TEST_F(LookupFileTest, LateBound) {
                               nullptr),
               DISP_E_EXCEPTION);
     EXPECT_EQ(excep.scode, POLTFonolix_NoTextAvailable);
-    EXPECT_EQ(Narrow(excep.bstrDescription ? std::u16string(excep.bstrDescription) : u""), "No text available");
-    SysFreeString(excep.bstrDescription);
-    SysFreeString(excep.bstrSource);
-    SysFreeString(excep.bstrHelpFile);
+    EXPECT_EQ(Narrow(TakeExceptionText(&excep)), "No text available");
 }
 
 }  // namespace

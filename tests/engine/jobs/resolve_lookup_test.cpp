@@ -20,15 +20,7 @@ protected:
     }
     void Album(const char16_t* id, const char16_t* title, const char16_t* artist,
                std::initializer_list<const char16_t*> tracks, const char16_t* trackCount) {
-        Bstr bid(id), btitle(title), bartist(artist), rank(u""), count(trackCount);
-        ASSERT_EQ(standin->Test()->AddAlbum(bid.s, btitle.s, bartist.s, 0, rank.s, count.s), S_OK);
-        int n = 0;
-        for (const char16_t* t : tracks) {
-            const std::string k = std::to_string(++n);
-            const std::u16string trackId = std::u16string(id) + u"-" + std::u16string(k.begin(), k.end());
-            Bstr tid(trackId.c_str()), ttitle(t), none(u""), sig(u"");
-            ASSERT_EQ(standin->Test()->AddTrack(bid.s, tid.s, ttitle.s, none.s, sig.s), S_OK);
-        }
+        standin->AddAlbumTracks(id, title, artist, tracks, trackCount);
     }
     IPoltTag* Tag(const char16_t* artist, const char16_t* album, const char16_t* title) {
         IPoltTag* tag = standin->NewTag();
@@ -45,15 +37,6 @@ protected:
         Bstr id;
         if (disc) disc->get_IdText(&id);
         return id.str();
-    }
-    // The description of the thread's error information, empty when there is none.
-    static std::u16string ErrorText() {
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) != S_OK || !info) return u"";
-        Bstr text;
-        info->GetDescription(&text);
-        info->Release();
-        return text.str();
     }
 };
 
@@ -86,7 +69,7 @@ TEST_F(OlderLookup, ResolveLookupByTrackCountAndFileNames) {
         if (!c.album) {
             EXPECT_EQ(hr, POLTFonolix_TextHintsFailed);
             EXPECT_EQ(disc, nullptr);
-            EXPECT_EQ(ErrorText(), u"Text hints failed");
+            EXPECT_EQ(ErrorInfoText(), u"Text hints failed");
             continue;
         }
         ASSERT_EQ(hr, S_OK);
@@ -103,7 +86,7 @@ TEST_F(OlderLookup, ResolveLookupArgumentsAndTheFilesOwnTag) {
     EXPECT_EQ(manager->ResolveLookup(list, 0, 0, 0, 0, file.s, nullptr, 0, nullptr), E_POINTER);
     SetErrorInfo(0, nullptr);
     EXPECT_EQ(manager->ResolveLookup(list, 0, 0, 0, 0, empty.s, nullptr, 0, &disc), POLTFonolix_NoTextAvailable);
-    EXPECT_EQ(ErrorText(), u"No text available");
+    EXPECT_EQ(ErrorInfoText(), u"No text available");
     EXPECT_EQ(manager->ResolveLookup(list, 0, 0, 0, 0, nullptr, nullptr, 0, &disc), POLTFonolix_NoTextAvailable);
     EXPECT_EQ(disc, nullptr);
 
@@ -162,10 +145,10 @@ TEST_F(OlderLookup, CompareTrackToFileArgumentsAndTheFilesOwnTag) {
     SetErrorInfo(0, nullptr);
     EXPECT_EQ(manager->CompareTrackToFile(empty.s, nullptr, disc, 2, &score), POLTFonolix_NoTextAvailable);
     EXPECT_EQ(score, 0);
-    EXPECT_EQ(ErrorText(), u"No text available");
+    EXPECT_EQ(ErrorInfoText(), u"No text available");
     SetErrorInfo(0, nullptr);
     EXPECT_EQ(CompareTrackToFileNoTag(empty.s, nullptr, disc, 2, &score), POLTFonolix_NoTextAvailable);
-    EXPECT_EQ(ErrorText(), u"");
+    EXPECT_EQ(ErrorInfoText(), u"");
 
     FileTag(u"/music/song.mp3", u"Artist", u"Alpha Band");
     FileTag(u"/music/song.mp3", u"Album", u"Blue Horizon");
@@ -230,13 +213,10 @@ TEST_F(OlderLookup, LateBoundResolveAndCompare) {
                               &excep, nullptr),
               DISP_E_EXCEPTION);
     EXPECT_EQ(excep.scode, POLTFonolix_NoTextAvailable);
-    EXPECT_EQ(std::u16string(excep.bstrDescription ? excep.bstrDescription : u""), u"No text available");
+    EXPECT_EQ(TakeExceptionText(&excep), u"No text available");
     EXPECT_EQ(manager->Invoke(DISPID_MANAGER_COMPARETRACKTOFILE, IID_NULL, 0, DISPATCH_METHOD, &compareParams, &score,
                               nullptr, nullptr),
               POLTFonolix_NoTextAvailable);
-    SysFreeString(excep.bstrDescription);
-    SysFreeString(excep.bstrSource);
-    SysFreeString(excep.bstrHelpFile);
 }
 
 TEST_F(OlderLookup, DiscInBothListsAndInAList) {

@@ -104,11 +104,19 @@ TEST_F(TrackIDAsync, AShutdownFromInsideTrackIDComplete) {
         ASSERT_EQ(manager->Initialize(control), S_OK);
         Script(STANDIN_LOOKUP_WAVEFORM, 3, u"AL:3");
         std::atomic<HRESULT> shutdown{E_UNEXPECTED};
-        sink.onComplete = [&](LONG) { shutdown = manager->Shutdown(); };
+        std::atomic<bool> handlerDone{false};
+        sink.onComplete = [&](LONG) {
+            shutdown = manager->Shutdown();
+            Sleep(50);
+            handlerDone = true;
+        };
         ComPtr<CPoltFileInfo> info = Song();
         ASSERT_EQ(manager->TrackID(info.Get(), c.options, nullptr, nullptr), S_OK);
         ASSERT_TRUE(PumpUntilCompleted(1));
-        manager->Shutdown();  // also closes the worker's handle
+        while (shutdown.load() == E_UNEXPECTED) Sleep(1);
+        // The handler's own Shutdown did not wait for its thread; the host's waits until it is done.
+        manager->Shutdown();
+        EXPECT_TRUE(handlerDone.load());
         EXPECT_EQ(shutdown.load(), S_OK);
         EXPECT_FALSE(Manager().IsInitialized());
         EXPECT_EQ(sink.JournalText(), "S3 C3");

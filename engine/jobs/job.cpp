@@ -25,7 +25,8 @@ ManagerEvents& Job::Events() const { return manager_->Events(); }
 bool Job::ShouldAbort(LONG abort) const { return manager_->ShouldAbort(abort); }
 
 LookupLockHold::LookupLockHold(IPoltLookupLock* lock, const OLECHAR* label) : lock_(lock), label_(label) {
-    if (lock_) lock_->Lock(label_);
+    // A lock that was not taken is not given back: the stand-in and real components count their holders.
+    if (lock_ && FAILED(lock_->Lock(label_))) lock_ = nullptr;
 }
 
 LookupLockHold::~LookupLockHold() {

@@ -53,7 +53,7 @@ private:
     bool needsLookup_ = true;
 };
 
-// Holds the component's lookup lock for one scope; nothing when the component has no lock.
+// Holds the component's lookup lock for one scope; nothing when the component has no lock or refuses it.
 class LookupLockHold {
 public:
     LookupLockHold(IPoltLookupLock* lock, const OLECHAR* label);

@@ -691,4 +691,22 @@ TEST_F(ManagerTest, AJobHoldsTheLookupObjectsOfItsStartThroughAShutdown) {
     EXPECT_EQ(job->Lookup()->LookupText(name.s, nullptr, 0, &code), S_OK);
 }
 
+TEST_F(ManagerTest, ALookupLockThatWasRefusedIsNotGivenBack) {
+    Ref<IPOLTFonolixManager3> manager(NewManager());
+    Ref<IPoltControl> control(standin->NewControl());
+    ASSERT_EQ(manager->Initialize(control), S_OK);
+    HRESULT hr = S_OK;
+    std::unique_ptr<ProbeJob> job = MakeJob<ProbeJob>(&hr, Impl(manager));
+    ASSERT_NE(job->LookupLock(), nullptr);
+    for (HRESULT lockResult : {S_OK, E_FAIL}) {
+        standin->Test()->SetFailure(STANDIN_LOCK, lockResult, lockResult == S_OK ? 0 : 1);
+        LONG unlocksBefore = 0, unlocksAfter = 0;
+        standin->Test()->GetCallCount(STANDIN_UNLOCK, &unlocksBefore);
+        { LookupLockHold hold(job->LookupLock(), u"probe"); }
+        standin->Test()->GetCallCount(STANDIN_UNLOCK, &unlocksAfter);
+        EXPECT_EQ(unlocksAfter - unlocksBefore, lockResult == S_OK ? 1 : 0) << lockResult;
+    }
+    manager->Shutdown();
+}
+
 }  // namespace

@@ -29,7 +29,7 @@ bool FoundByIdentifiers(CPoltFileInfo* info) {
     if (FAILED(info->get_Filename(name.Out())) || name.Empty()) return false;
     OLECHAR first[kIdBufferSize] = {}, second[kIdBufferSize] = {};
     LONG track = 0;
-    HRESULT hr = GetITunesIDs(name.Detach(), tag.Get(), first, kIdBufferSize, second, kIdBufferSize, &track);
+    HRESULT hr = GetITunesIDs(name.Get(), tag.Get(), first, kIdBufferSize, second, kIdBufferSize, &track);
     return SUCCEEDED(hr) && first[0] && second[0] && track != 0;
 }
 

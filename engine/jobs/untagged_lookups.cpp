@@ -25,7 +25,7 @@ bool TagTellsEnough(const BStr& name, IPoltTag* tag) {
     OLECHAR first[kIdBufferSize] = {}, second[kIdBufferSize] = {};
     LONG track = 0;
     if (!name.Empty() &&
-        SUCCEEDED(GetITunesIDs(name.Copy(), tag, first, kIdBufferSize, second, kIdBufferSize, &track)) && first[0] &&
+        SUCCEEDED(GetITunesIDs(name.Get(), tag, first, kIdBufferSize, second, kIdBufferSize, &track)) && first[0] &&
         second[0] && track != 0)
         return true;
     BStr artist, title;

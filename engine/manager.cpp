@@ -1,5 +1,7 @@
 #include "engine/manager.h"
 
+#include <memory>
+
 #include "component/control_object.h"
 #include "component/disc_ops.h"
 #include "component/file_ext.h"
@@ -120,8 +122,12 @@ STDMETHODIMP CPOLTFonolixManager::GetFullDisc(IPoltDisc* pDisc, IPoltDisc** ppFu
     if (FAILED(hr)) return hr;
     HRESULT result = S_OK;
     if (!full) {
-        // Without a lookup service (not initialised) the component cannot be asked.
-        result = discMatcher_ ? discMatcher_->GetFullDisc(pDisc, 1, 0, ppFullDisc) : E_UNEXPECTED;
+        // Without a lookup service (not initialised) the component cannot be asked. A counted copy, as a
+        // Shutdown on another thread may release the manager's own meanwhile.
+        platform::ComPtr<IPoltDiscMatcher> matcher;
+        platform::ComPtr<IPoltLookupLock> lock;
+        AcquireLookupObjects(std::addressof(matcher), std::addressof(lock));
+        result = matcher ? matcher->GetFullDisc(pDisc, 1, 0, ppFullDisc) : E_UNEXPECTED;
     }
     if (!*ppFullDisc) {
         pDisc->AddRef();

@@ -83,6 +83,7 @@ HRESULT CPOLTFonolixManager::TakeComponentObjects(IPoltControl* control) {
     platform::ComPtr<IPoltLookupLock> lock;
     if (SUCCEEDED(hr) && matcher)
         CreateControlAuxObject(control, POLT_OBJECT_LOOKUP_LOCK, IPoltLookupLock::iid, reinterpret_cast<void**>(&lock));
+    const bool haveMatcher = static_cast<bool>(matcher);
     {
         std::lock_guard<std::mutex> guard(componentLock_);
         std::swap(matcher, discMatcher_);
@@ -91,7 +92,7 @@ HRESULT CPOLTFonolixManager::TakeComponentObjects(IPoltControl* control) {
     matcher.Reset();
     lock.Reset();
     if (FAILED(hr)) return hr;
-    if (!discMatcher_) return POLTFonolix_POLTControlVersion;
+    if (!haveMatcher) return POLTFonolix_POLTControlVersion;
 
     platform::ComPtr<IPoltFonolixSettings> settings;
     hr = CPoltFonolixSettings::Create(&settings);

@@ -93,8 +93,9 @@ public:
     platform::ComPtr<IPoltFonolixSettings> AcquireSettings();
 
     // Waits, pumping the calling thread's messages, for the TrackID and AlbumID threads and stops and
-    // waits for a LibraryID run; closes and clears their handles. On one of the manager's own worker
-    // threads it does not wait for that thread itself and leaves its handle for a later wait.
+    // waits for a LibraryID run, also those started while it waits; closes and clears their handles. On
+    // one of the manager's own worker threads it does not wait for that thread itself and leaves its
+    // handle for a later wait.
     void WaitForWorkerThreads();
     // Starts a worker thread of `kind` running job->Run() at the worker priority, then deleting the job. The
     // thread holds a reference to the manager until the job is gone. E_FAIL without a thread (the job is
@@ -136,6 +137,8 @@ private:
     };
     // Takes the slot's handle for closing; false when there is none or it is the thread `leaveFor`.
     bool TakeThread(WorkerKind kind, ThreadSlot* taken, DWORD leaveFor = 0);
+    // One pass of WaitForWorkerThreads; true when it waited for or closed a thread.
+    bool WaitForWorkerThreadsRound();
 
     ManagerEvents events_;
     LibraryIDState library_;

@@ -89,11 +89,20 @@ void CPOLTFonolixManager::JoinWorkerThread(WorkerKind kind) {
 }
 
 void CPOLTFonolixManager::WaitForWorkerThreads() {
+    // A handler may start new work while a wait is under way, into a slot this wait has already emptied:
+    // the rounds go on until one finds nothing more to wait for.
+    while (WaitForWorkerThreadsRound()) {
+    }
+}
+
+bool CPOLTFonolixManager::WaitForWorkerThreadsRound() {
     // A host that starts new work or shuts down from an event handler runs on one of these threads: it
     // must not wait for itself, and leaves its own handle for a later wait on another thread (the host's
     // Shutdown), which then waits until this thread is done.
     const DWORD self = GetCurrentThreadId();
-    auto waitAndClose = [](const ThreadSlot& thread) {
+    bool found = false;
+    auto waitAndClose = [&found](const ThreadSlot& thread) {
+        found = true;
         WaitWithMessagePump(thread.handle);
         CloseHandle(thread.handle);
     };
@@ -112,7 +121,8 @@ void CPOLTFonolixManager::WaitForWorkerThreads() {
     // Stop threads end when the run does. On the run's own thread (a handler of its events) they are
     // still waiting for this very thread, so they are only closed here; each holds the manager itself.
     const bool onRunThread = library_.runThread.load() == self;
-    auto closeStopThread = [onRunThread](const ThreadSlot& stop) {
+    auto closeStopThread = [onRunThread, &found](const ThreadSlot& stop) {
+        found = true;
         if (!onRunThread) WaitWithMessagePump(stop.handle);
         CloseHandle(stop.handle);
     };
@@ -136,4 +146,5 @@ void CPOLTFonolixManager::WaitForWorkerThreads() {
         else
             waitAndClose(old);
     }
+    return found;
 }

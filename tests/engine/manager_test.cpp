@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -458,11 +460,17 @@ TEST(Waits, WaitWithMessagePumpKeepsTheQuitMessageForTheHost) {
     WaitWithMessagePump(nullptr);  // returns at once
 }
 
-struct WorkerProbe {
+// Shared with the worker's job, so the thread never writes into a probe the test has given up on.
+struct WorkerProbe : std::enable_shared_from_this<WorkerProbe> {
+    WorkerProbe(CPOLTFonolixManager* m, BOOL signalled) : manager(m), go(CreateEventW(nullptr, TRUE, signalled, nullptr)) {}
+    ~WorkerProbe() { CloseHandle(go); }
+    WorkerProbe(const WorkerProbe&) = delete;
+    WorkerProbe& operator=(const WorkerProbe&) = delete;
     CPOLTFonolixManager* manager;
     HANDLE go;
     std::atomic<int> priority{0};
     std::atomic<bool> waitedForItself{false};
+    std::atomic<bool> done{false};
 };
 
 DWORD ProbeWorker(void* arg) {
@@ -488,30 +496,52 @@ TEST_F(ManagerTest, WorkerThreadsRunAtTheSettingsPriorityAndHoldTheManager) {
             settings->put_ThreadPriority(c.setting);
         }
         manager->PutSettings(settings);
-        WorkerProbe probe{Impl(manager), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        auto probe = std::make_shared<WorkerProbe>(Impl(manager), FALSE);
         const LONG locksBefore = ModuleLockCount();
-        ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(Impl(manager), ProbeWorker, &probe)), S_OK);
+        ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(Impl(manager), ProbeWorker, probe)), S_OK);
         manager->Release();  // the thread keeps the manager alive
         EXPECT_EQ(ModuleLockCount(), locksBefore);
-        SetEvent(probe.go);
-        // The thread ends on its own and drops the last reference.
-        for (int i = 0; i < 500 && ModuleLockCount() == locksBefore; ++i) Sleep(5);
+        SetEvent(probe->go);
+        // The thread ends on its own and drops the last reference; at idle priority on a busy machine
+        // that may take a while.
+        for (int i = 0; i < 6000 && ModuleLockCount() == locksBefore; ++i) Sleep(5);
         EXPECT_LT(ModuleLockCount(), locksBefore);
-        EXPECT_TRUE(probe.waitedForItself);
-        EXPECT_EQ(probe.priority.load(), c.expected) << c.setting;
-        CloseHandle(probe.go);
+        EXPECT_TRUE(probe->waitedForItself);
+        EXPECT_EQ(probe->priority.load(), c.expected) << c.setting;
     }
 }
 
 TEST_F(ManagerTest, WaitForWorkerThreadsWaitsAndClosesEachHandleOnce) {
     Ref<IPOLTFonolixManager3> manager(NewManager());
-    WorkerProbe probe{Impl(manager), CreateEventW(nullptr, TRUE, TRUE, nullptr)};
-    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(Impl(manager), ProbeWorker, &probe)), S_OK);
+    auto probe = std::make_shared<WorkerProbe>(Impl(manager), TRUE);
+    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(Impl(manager), ProbeWorker, probe)), S_OK);
     ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::AlbumID, MakeFunctionJob(Impl(manager), SleepBriefly, nullptr)), S_OK);
     Impl(manager)->WaitForWorkerThreads();
-    EXPECT_TRUE(probe.waitedForItself);
+    EXPECT_TRUE(probe->waitedForItself);
     Impl(manager)->WaitForWorkerThreads();  // nothing left: returns at once
-    CloseHandle(probe.go);
+}
+
+DWORD MarkDoneAfterAWhile(void* arg) {
+    Sleep(200);
+    static_cast<WorkerProbe*>(arg)->done = true;
+    return 0;
+}
+
+// An event handler that starts new work while another thread waits: the new worker lands in the slot the
+// wait has already emptied.
+DWORD StartAnotherWorker(void* arg) {
+    auto* probe = static_cast<WorkerProbe*>(arg);
+    Sleep(100);  // by now the wait has taken this thread's handle
+    probe->manager->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(probe->manager, MarkDoneAfterAWhile, probe->shared_from_this()));
+    return 0;
+}
+
+TEST_F(ManagerTest, WaitForWorkerThreadsAlsoWaitsForAWorkerStartedDuringTheWait) {
+    Ref<IPOLTFonolixManager3> manager(NewManager());
+    auto probe = std::make_shared<WorkerProbe>(Impl(manager), TRUE);
+    ASSERT_EQ(Impl(manager)->StartWorkerThread(WorkerKind::TrackID, MakeFunctionJob(Impl(manager), StartAnotherWorker, probe)), S_OK);
+    Impl(manager)->WaitForWorkerThreads();
+    EXPECT_TRUE(probe->done) << "the wait returned while a worker started meanwhile still ran";
 }
 
 // A host's own settings object, which may answer anything.
@@ -599,6 +629,27 @@ TEST_F(ManagerTest, GetFullDiscHandsOutTheDiscWhenTheComponentGivesNothing) {
     EXPECT_EQ(manager->GetFullDisc(nullptr, &fallback), E_INVALIDARG);
     EXPECT_EQ(manager->GetFullDisc(single, nullptr), E_POINTER);
     manager->Shutdown();
+}
+
+TEST_F(ManagerTest, GetFullDiscFromAnotherThreadDuringAShutdown) {
+    standin->AddAlbum(u"BIG", u"Big", u"Band", 12);
+    Ref<IPoltControl> control(standin->NewControl());
+    Ref<IPOLTFonolixManager3> manager(NewManager());
+    ASSERT_EQ(manager->Initialize(control), S_OK);
+    Ref<IPoltDisc> single(standin->MakeDisc(u"BIG", 3, false));
+    std::atomic<bool> asked{false};
+    std::thread asker([&] {
+        for (int i = 0; i < 100; ++i) {
+            Ref<IPoltDisc> got;
+            const HRESULT hr = manager->GetFullDisc(single, &got);
+            EXPECT_TRUE(hr == S_OK || hr == E_UNEXPECTED) << hr;
+            EXPECT_NE(got.p, nullptr);
+            asked = true;
+        }
+    });
+    while (!asked) Sleep(1);
+    manager->Shutdown();  // releases the lookup service while the other thread may be using it
+    asker.join();
 }
 
 TEST_F(ManagerTest, GetTagInternalReadsThroughTheComponent) {

@@ -111,9 +111,10 @@ protected:
         M()->LibraryIDStatus(&r, nullptr);
         return r;
     }
-    // Waits (pumping) until the run of an asynchronous start has fired LibraryIDComplete.
+    // Waits (pumping) until the run of an asynchronous start has fired LibraryIDComplete; generous, as the
+    // worker runs at a low priority.
     void WaitForComplete(int completes) {
-        for (int i = 0; i < 3000 && library.CompleteCount() < completes; ++i) {
+        for (int i = 0; i < 20000 && library.CompleteCount() < completes; ++i) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
             Sleep(2);
@@ -312,6 +313,10 @@ TEST_F(LibraryTest, ANewRunMayStartFromTheLibraryIDCompleteHandler) {
     ASSERT_EQ(M()->LibraryIDStart(kPerFile | FONOLIX_LOOKUP_ASYNC), S_OK);
     WaitForComplete(2);
     EXPECT_EQ(M()->LibraryIDStop(1), S_OK);
+    // The second run's handler may still be counting `runs` after its event was recorded: both threads
+    // are waited for before the local goes.
+    EXPECT_EQ(M()->Shutdown(), S_OK);
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(LibraryTest, BatchResultsFlattenAlbumsWholeAndOtherGroupsByTheirBestFile) {
@@ -523,23 +528,29 @@ TEST_F(LibraryFolderTest, FilesAddedDuringARunJoinTheFolderInProgressOrTheQueue)
 TEST_F(LibraryFolderTest, StoppedAndRestartedAsynchronousRunsDeliverEveryFileOnce) {
     QueueLibrary();
     std::atomic<int> lists{0};
+    // Each run is stopped right after it delivered a list: the handler holds the run until the host's stop
+    // is raised, so the run ends between two lists. A stop that landed after the next list had started
+    // would leave that batch behind, and once the queue is empty no later run finishes it.
     library.action = [&](DISPID id, LONG*) {
-        if (id == DISPID_LibraryIDListComplete) ++lists;
+        if (id != DISPID_LibraryIDListComplete) return;
+        ++lists;
+        for (int i = 0; i < 60000 && !Manager().Library().stopRequest.load(); ++i) Sleep(1);
     };
-    for (int run = 1; InQueue() > 0 && run <= 20; ++run) {
+    int run = 1;
+    for (; InQueue() > 0 && run <= 20; ++run) {
         ASSERT_EQ(M()->LibraryIDStart(FONOLIX_LOOKUP_ASYNC | FONOLIX_DEFAULT_OPTIONS), S_OK);
         if (run == 1) {
             BStr late(u"/lib/misc/stray three.mp3");
             EXPECT_EQ(M()->LibraryIDAdd(late.Get()), S_OK);
         }
         const int before = lists.load();
-        for (int i = 0; i < 2000 && lists.load() == before && Running(); ++i) Sleep(1);
+        for (int i = 0; i < 60000 && lists.load() == before && Running(); ++i) Sleep(1);
         EXPECT_EQ(M()->LibraryIDStop(1), S_OK);
         WaitForComplete(run);
     }
     std::vector<std::u16string> expected = AllNames();
     expected.push_back(u"/lib/misc/stray three.mp3");
-    EXPECT_EQ(Sorted(library.Delivered()), Sorted(expected));
+    EXPECT_EQ(Sorted(library.Delivered()), Sorted(expected)) << run - 1 << " runs, " << InQueue() << " left";
 }
 
 }  // namespace

@@ -20,8 +20,16 @@ constexpr LONG kAsyncAll = 0x3321;
 
 class TrackIDAsync : public SongFixture {
 protected:
-    // The host's thread: dispatches its messages until `count` TrackIDComplete events arrived.
-    bool PumpUntilCompleted(size_t count, int timeoutMs = 10000) {
+    // Shuts the manager down when a test leaves, through a failed assertion too, so that no worker is
+    // still inside a handler using the test's locals once they are gone. Declared after those locals.
+    struct ShutdownAtExit {
+        IPOLTFonolixManager3* manager;
+        ~ShutdownAtExit() { manager->Shutdown(); }
+    };
+
+    // The host's thread: dispatches its messages until `count` TrackIDComplete events arrived. Workers run
+    // at a low priority, so on a busy machine they may take a while.
+    bool PumpUntilCompleted(size_t count, int timeoutMs = 60000) {
         for (int waited = 0; waited < timeoutMs; ++waited) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -39,6 +47,7 @@ TEST_F(TrackIDAsync, RunsOnAWorkerAtTheSettingsPriorityWhileTheHostPumps) {
     manager->GetSettings(&settings);
     settings->put_ThreadPriority(FONOLIX_THREAD_PRIORITY_BELOW_NORMAL);
     std::atomic<int> priority{99};
+    ShutdownAtExit shutdownAtExit{manager.p};
     sink.onComplete = [&](LONG) { priority = GetThreadPriority(GetCurrentThread()); };
     Script(STANDIN_LOOKUP_WAVEFORM, 3, u"AL:3");
     ComPtr<CPoltFileInfo> info = Song();
@@ -62,7 +71,8 @@ TEST_F(TrackIDAsync, AShutdownDuringTheRunEndsItAtItsNextAbortTest) {
     ComPtr<CPoltFileInfo> info = Song();
     ASSERT_EQ(manager->TrackID(info.Get(), kAsyncAll, nullptr, nullptr), S_OK);
     LONG reached = 0;
-    standin->Test()->WaitForCalls(STANDIN_LOOKUP_WAVEFORM, 1, 10000, &reached);
+    standin->Test()->WaitForCalls(STANDIN_LOOKUP_WAVEFORM, 1, 60000, &reached);
+    if (!reached) standin->Test()->SetGate(STANDIN_LOOKUP_WAVEFORM, 0);  // leaves no worker blocked for TearDown
     ASSERT_TRUE(reached);
     // The lookup finishes only once Shutdown has cleared the manager's flag and is waiting.
     std::thread opener([this] {
@@ -82,6 +92,7 @@ TEST_F(TrackIDAsync, ANewTrackIDFromInsideTrackIDComplete) {
     ComPtr<CPoltFileInfo> first = Song(), second = Song();
     std::atomic<int> runs{0};
     std::atomic<HRESULT> nested{E_UNEXPECTED};
+    ShutdownAtExit shutdownAtExit{manager.p};
     sink.onComplete = [&](LONG) {
         if (runs++ == 0) nested = manager->TrackID(second.Get(), kAsyncSingle, nullptr, nullptr);
     };
@@ -105,6 +116,7 @@ TEST_F(TrackIDAsync, AShutdownFromInsideTrackIDComplete) {
         Script(STANDIN_LOOKUP_WAVEFORM, 3, u"AL:3");
         std::atomic<HRESULT> shutdown{E_UNEXPECTED};
         std::atomic<bool> handlerDone{false};
+        ShutdownAtExit shutdownAtExit{manager.p};
         sink.onComplete = [&](LONG) {
             shutdown = manager->Shutdown();
             Sleep(50);

@@ -599,12 +599,21 @@ TEST_F(ManagerTest, BatchSizeAndPriorityFromForeignSettings) {
     EXPECT_EQ(Impl(manager)->GetWorkerThreadPriority(), -2);
 }
 
-TEST_F(ManagerTest, GetFullDiscHandsOutTheDiscWhenTheComponentGivesNothing) {
-    standin->AddAlbum(u"BIG", u"Big", u"Band", 12);
-    Ref<IPoltControl> control(standin->NewControl());
-    Ref<IPOLTFonolixManager3> manager(NewManager());
-    ASSERT_EQ(manager->Initialize(control), S_OK);
+// A manager initialised with the stand-in, whose catalogue holds a twelve-track album.
+class FullDiscTest : public ManagerTest {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        standin->AddAlbum(u"BIG", u"Big", u"Band", 12);
+        control.p = standin->NewControl();
+        manager.p = NewManager();
+        ASSERT_EQ(manager->Initialize(control), S_OK);
+    }
+    Ref<IPoltControl> control;
+    Ref<IPOLTFonolixManager3> manager;
+};
 
+TEST_F(FullDiscTest, HandsOutTheDiscWhenTheComponentGivesNothing) {
     Ref<IPoltDisc> full(standin->MakeDisc(u"BIG", 3, true));
     standin->Test()->ClearCallLog();
     Ref<IPoltDisc> got;
@@ -631,11 +640,7 @@ TEST_F(ManagerTest, GetFullDiscHandsOutTheDiscWhenTheComponentGivesNothing) {
     manager->Shutdown();
 }
 
-TEST_F(ManagerTest, GetFullDiscFromAnotherThreadDuringAShutdown) {
-    standin->AddAlbum(u"BIG", u"Big", u"Band", 12);
-    Ref<IPoltControl> control(standin->NewControl());
-    Ref<IPOLTFonolixManager3> manager(NewManager());
-    ASSERT_EQ(manager->Initialize(control), S_OK);
+TEST_F(FullDiscTest, FromAnotherThreadDuringAShutdown) {
     Ref<IPoltDisc> single(standin->MakeDisc(u"BIG", 3, false));
     std::atomic<bool> asked{false};
     std::thread asker([&] {

@@ -18,7 +18,9 @@ using namespace wav_host;
 
 namespace {
 
-constexpr uint32_t kSeconds = 16;  // a little more than the fingerprint's twelve frames
+// A little more than the fingerprint's twelve frames, at the analysis rate in mono to keep the run short.
+constexpr uint32_t kSeconds = 16;
+constexpr uint32_t kFileRate = 11025;
 
 struct Track {
     const char16_t* title;
@@ -186,7 +188,7 @@ protected:
     }
 
     static std::vector<uint8_t> Wav(int song, double gain, double noise) {
-        return MakeWav(ToBytes(Song(song, gain, noise, kSeconds)), 1, kRate, 2, 16);
+        return MakeWav(ToBytes(Song(song, gain, noise, kSeconds, kFileRate, 1)), 1, kFileRate, 1, 16);
     }
 
     std::u16string FileOf(const Entry& e) const {

@@ -34,23 +34,24 @@ using SetHinstFn = HRESULT (*)(HINSTANCE);
 
 constexpr uint32_t kRate = 44100;
 
-// A recording of its own for each `song`, `seconds` long in stereo: three tones with their own pitches
-// and loudness curves.
-inline std::vector<int16_t> Song(int song, double gain, double noise, uint32_t seconds = 20) {
-    std::vector<int16_t> out(static_cast<size_t>(kRate) * seconds * 2);
+// A recording of its own for each `song`, interleaved: three tones with their own pitches and loudness
+// curves.
+inline std::vector<int16_t> Song(int song, double gain, double noise, uint32_t seconds = 20, uint32_t rate = kRate,
+                                 uint32_t channels = 2) {
+    std::vector<int16_t> out(static_cast<size_t>(rate) * seconds * channels);
     uint32_t state = 7u + static_cast<uint32_t>(song);
     const double f1 = 180.0 + 140 * song, f2 = 700.0 + 260 * song, f3 = 1900.0 + 530 * song;
-    for (size_t f = 0; f < out.size() / 2; ++f) {
-        const double t = static_cast<double>(f) / kRate;
+    for (size_t f = 0; f < out.size() / channels; ++f) {
+        const double t = static_cast<double>(f) / rate;
         const double e1 = 0.5 + 0.5 * std::sin(2 * M_PI * (0.3 + 0.2 * song) * t);
         const double e2 = 0.5 + 0.5 * std::sin(2 * M_PI * (1.1 + 0.37 * song) * t + song);
         const double e3 = 0.5 + 0.5 * std::sin(2 * M_PI * (0.17 + 0.05 * song) * t);
         double v = 7000 * e1 * std::sin(2 * M_PI * f1 * t) + 4000 * e2 * std::sin(2 * M_PI * f2 * t) +
                    2500 * e3 * std::sin(2 * M_PI * f3 * t);
-        for (int c = 0; c < 2; ++c) {
+        for (uint32_t c = 0; c < channels; ++c) {
             state = state * 1664525u + 1013904223u;
             const double n = noise * (static_cast<double>(state >> 8) / 16777216.0 - 0.5);
-            out[2 * f + c] = static_cast<int16_t>(std::lround(gain * v + n));
+            out[channels * f + c] = static_cast<int16_t>(std::lround(gain * v + n));
         }
     }
     return out;

@@ -152,8 +152,6 @@ protected:
     void SetUp() override {
         WavHost::SetUp();
         if (HasFatalFailure()) return;
-        std::string dir = WriteTempFile("probe", {});
-        dir.resize(dir.rfind('/'));
         // Catalogue: the waveforms of the untagged tracks, fingerprinted from their originals.
         int song = 0;
         for (const Album& a : Albums()) {
@@ -244,6 +242,7 @@ TEST_F(AlbumWav, ThreeAlbumsInTrackOrderAndTheStraysAloneHereAndOnAWorker) {
             if (g.records.front().album.empty() || g.records.size() == 1) {
                 EXPECT_EQ(g.records.size(), 1u);
                 alone.push_back(g.records.front().file);
+                EXPECT_EQ(g.listCode, LIST_MATCH_TRACK_SINGLE);
                 EXPECT_TRUE(g.records.front().album.empty()) << Narrow(g.records.front().file);
                 EXPECT_EQ(g.records.front().fileCode, FONOLIX_MATCH_NONE);
                 continue;
@@ -270,7 +269,8 @@ TEST_F(AlbumWav, ThreeAlbumsInTrackOrderAndTheStraysAloneHereAndOnAWorker) {
                 EXPECT_EQ(r.compilation, album.compilation);
                 EXPECT_EQ(r.trackArtist, track.artist ? track.artist : u"");
                 if (track.tagged) {
-                    EXPECT_NE(r.matchType, MATCH_TYPE_WF) << "tagged, found by its tags";
+                    EXPECT_TRUE(r.matchType == MATCH_TYPE_TXT || r.matchType == MATCH_TYPE_ALBUM_ASSOCIATED)
+                        << "tagged, found by its tags or beside its album: " << r.matchType;
                 } else {
                     EXPECT_EQ(r.matchType, MATCH_TYPE_WF) << "untagged, found by its waveform";
                 }

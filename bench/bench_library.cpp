@@ -4,24 +4,17 @@
 // second; the peer is TrackID run over the same files one by one, the per-file work either run must do.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <string>
 #include <vector>
 
-#include "component/control_object.h"
-#include "engine/manager.h"
-#include "idl/polt_control_test.h"
-#include "module/exports.h"
+#include "bench/standin_jobs.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
-#include "results/fileinfo.h"
 #include "tests/support/com_objects.h"
-#include "tests/support/sibling_path.h"
 
 using platform::BStr;
 using platform::ComPtr;
+using standin_jobs::U16;
 
 namespace {
 
@@ -29,8 +22,6 @@ constexpr int kAlbums = 10000;
 constexpr int kTracksPerAlbum = 10;
 constexpr int kTaggedTracks = 7;
 constexpr LONG kSources = FONOLIX_GET_FP_FROM_APP | FONOLIX_GET_TAG_FROM_APP;
-
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // Track n's signature: 30 values, far from every other track's.
 std::u16string Signature(int n) {
@@ -41,52 +32,6 @@ std::u16string Signature(int n) {
     }
     return U16(text);
 }
-
-// A host's fingerprint, handed over with the file info.
-class HostFingerprint final : public IPoltFonolixFingerprint {
-public:
-    explicit HostFingerprint(std::u16string signature) : signature_(std::move(signature)) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (riid != IUnknown::iid && riid != IDispatch::iid && riid != IFingerprintImpl::iid &&
-            riid != IPoltFonolixFingerprint::iid)
-            return E_NOINTERFACE;
-        *ppv = static_cast<IPoltFonolixFingerprint*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP SetFPData(char*, LONG) override { return E_NOTIMPL; }
-    STDMETHODIMP get_Type(BSTR* v) override { return Text(u"TWFP", v); }
-    STDMETHODIMP get_Version(BSTR* v) override { return Text(u"1", v); }
-    STDMETHODIMP get_Signature(BSTR* v) override { return Text(signature_, v); }
-    STDMETHODIMP get_Channels(BSTR* v) override { return Text(u"2", v); }
-    STDMETHODIMP get_SampleRate(BSTR* v) override { return Text(u"44100", v); }
-    STDMETHODIMP get_SampleSize(BSTR* v) override { return Text(u"16", v); }
-    STDMETHODIMP get_Offset(BSTR* v) override { return Text(u"0", v); }
-    STDMETHODIMP get_Duration(BSTR* v) override { return Text(u"30", v); }
-    STDMETHODIMP get_Units(BSTR* v) override { return Text(u"s", v); }
-
-private:
-    static HRESULT Text(const std::u16string& text, BSTR* out) {
-        if (!out) return E_POINTER;
-        *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-        return S_OK;
-    }
-    std::atomic<ULONG> refs_{1};
-    std::u16string signature_;
-};
 
 // Keeps the stand-in's call log short during a long run: it is cleared after every unit of work.
 class LogClearingSink final : public StackObject<IDispatch> {
@@ -102,32 +47,12 @@ private:
     IPoltControlStandInTest* test_;
 };
 
-struct Setup {
-    ComPtr<IPoltControlStandInTest> test;
-    ComPtr<IPOLTFonolixManager3> manager;
+// The stand-in with its catalogue and the manager, with a sink that keeps the call log short.
+struct Setup : standin_jobs::StandIn {
     LogClearingSink* sink = nullptr;
 
-    Setup() {
-        void* library = dlopen(SiblingPath("libPoltControlStandIn.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) return;
-        auto getObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(dlsym(library, "DllGetObject"));
-        DllSetPoltHINST(reinterpret_cast<HINSTANCE>(library));
-        getObject(CLSID_PoltControlStandInTest, IPoltControlStandInTest::iid, reinterpret_cast<void**>(&test));
-        ComPtr<IPoltControl> control;
-        getObject(CLSID_POLTControl, IPoltControl::iid, reinterpret_cast<void**>(&control));
-        test->Reset();
-        for (int a = 0; a < kAlbums; ++a) {
-            const std::u16string id = U16("AL" + std::to_string(a));
-            test->AddAlbum(BStr(id).Get(), BStr(U16("Album Number " + std::to_string(a))).Get(),
-                           BStr(U16("Artist " + std::to_string(a))).Get(), 0, BStr(u"").Get(), BStr(u"10").Get());
-            for (int t = 1; t <= kTracksPerAlbum; ++t) {
-                const std::u16string track = U16("Song " + std::to_string(t) + " of " + std::to_string(a));
-                test->AddTrack(BStr(id).Get(), BStr(U16("AL" + std::to_string(a) + "-" + std::to_string(t))).Get(),
-                               BStr(track).Get(), BStr(u"").Get(), BStr(Signature(a * kTracksPerAlbum + t)).Get());
-            }
-        }
-        CreateManagerObject(nullptr, IPOLTFonolixManager3::iid, reinterpret_cast<void**>(&manager));
-        manager->Initialize(control.Get());
+    Setup() : StandIn(kAlbums, kTracksPerAlbum, Signature) {
+        if (!manager) return;
         sink = new LogClearingSink(test.Get());
         ComPtr<IConnectionPointContainer> container;
         manager->QueryInterface(IConnectionPointContainer::iid, reinterpret_cast<void**>(&container));
@@ -149,26 +74,11 @@ std::vector<ComPtr<CPoltFileInfo>> Library(int files) {
     out.reserve(static_cast<size_t>(files));
     for (int n = 0; n < files; ++n) {
         const int album = (n / kTracksPerAlbum) % kAlbums, track = n % kTracksPerAlbum + 1;
-        ComPtr<CPoltFileInfo> info;
-        CPoltFileInfo::Create(&info);
         const std::string path = "/music/" + std::to_string(n / kTracksPerAlbum) + "/Artist " + std::to_string(album) +
                                  "/Album Number " + std::to_string(album) + "/" + (track < 10 ? "0" : "") +
                                  std::to_string(track) + " Song " + std::to_string(track) + ".mp3";
-        info->put_Filename(BStr(U16(path)).Get());
-        ComPtr<IPoltFonolixFingerprint> fingerprint;
-        fingerprint.Attach(new HostFingerprint(Signature(album * kTracksPerAlbum + track)));
-        info->put_Fingerprint(fingerprint.Get());
-        if (track <= kTaggedTracks) {
-            ComPtr<IPoltTag> tag;
-            CreateControlObject(CLSID_PoltTag, IPoltTag::iid, reinterpret_cast<void**>(&tag));
-            if (tag) {
-                tag->put_Artist(BStr(U16("Artist " + std::to_string(album))).Get());
-                tag->put_Title(BStr(U16("Song " + std::to_string(track) + " of " + std::to_string(album))).Get());
-                tag->put_Album(BStr(U16("Album Number " + std::to_string(album))).Get());
-                info->put_Tag(tag.Get());
-            }
-        }
-        out.push_back(std::move(info));
+        out.push_back(
+            standin_jobs::TrackFile(path, album, track, kTracksPerAlbum, track <= kTaggedTracks, Signature));
     }
     return out;
 }

@@ -134,26 +134,40 @@ struct Tables {
     WordIndex elisions{kElisions}, roman{kRomanNumerals}, special{kSpecialSequences}, stop{kStopWords};
     CharRecord defaultPage[256];
     const CharRecord* pages[256];  // by the unit's high byte; absent pages point to defaultPage
-    // Class of each unit (low three bits) and whether a folding pass copies it unchanged and leaves the
-    // separator state false, indexed by the stored (big-endian) form.
-    uint8_t infoOfStored[65536];
+    // Class of each unit, indexed by the stored (big-endian) form.
+    uint8_t classOfStored[65536];
     static constexpr uint8_t kClassBits = 0x07;
-    static constexpr uint8_t kPlainInFirstPass = 0x10;   // a copied non-separator, non-symbol record
-    static constexpr uint8_t kPlainInSymbolPass = 0x20;  // a non-symbol unit other than the space
+    // What a folding pass without a keep-set does with a unit, when that needs neither its neighbours
+    // nor a text longer than one unit; indexed by the native unit, one table per pass. Most units of
+    // typical texts take one of these steps, the rest the general step.
+    enum Step : uint8_t {
+        kGeneralStep = 0,
+        kPutSame,        // the unit itself; no separator follows
+        kPutSameAsSep,   // the unit itself, a separator
+        kPutSingle,      // its one-unit replacement (singleOfNative)
+        kPutSpace,       // a space unless one is already due; a separator follows
+        kDropUnit,       // nothing, the separator state stays
+    };
+    static constexpr uint8_t kStepBits = 0x07;
+    static constexpr uint8_t kSymbolCopied = 0x80;  // the first pass copied a symbol: the symbol pass has work
+    uint8_t firstPassStep[65536];
+    uint8_t symbolPassStep[65536];
+    char16_t singleOfNative[65536];  // stored form of a one-unit replacement
 
     Tables() {
         for (CharRecord& r : defaultPage) r = kDefaultCharRecord;
         for (int p = 0; p < 256; ++p) pages[p] = kCharPages[p] ? kCharPages[p] : defaultPage;
         for (uint32_t u = 0; u < 65536; ++u) {
             const CharRecord& r = pages[u >> 8][u & 0xFF];
-            uint8_t info = r.charClass & kClassBits;
-            if (r.action == ACT_COPY && r.charClass != CHAR_SEPARATOR && r.charClass != CHAR_SYMBOL)
-                info |= kPlainInFirstPass;
-            if (r.charClass != CHAR_SYMBOL && u != u' ' && u != 0) info |= kPlainInSymbolPass;
-            infoOfStored[HostToBe(static_cast<char16_t>(u))] = info;
+            const char16_t stored = HostToBe(static_cast<char16_t>(u));
+            classOfStored[stored] = r.charClass & kClassBits;
+            singleOfNative[u] = r.length == 1 ? r.text[0] : 0;
+            // A unit that may start a pair is looked up with its neighbour (MayStartCharPair's range).
+            const bool pairStart = u >= 0xFF76 && u <= 0xFF8E;
+            const bool general = u == 0 || pairStart;
+            firstPassStep[u] = general ? uint8_t{kGeneralStep} : FirstPassStep(r);
+            symbolPassStep[u] = general ? uint8_t{kGeneralStep} : SymbolPassStep(r, stored == kSpace);
         }
-        // A unit that may start a pair is looked up with its neighbour.
-        for (size_t k = 0; k < kCharPairCount; ++k) infoOfStored[kCharPairs[k].first] &= ~kPlainInFirstPass;
         uint32_t longest = 0;
         for (const CharRecord* page : kCharPages)
             for (int k = 0; page && k < 256; ++k) longest = page[k].length > longest ? page[k].length : longest;
@@ -164,6 +178,30 @@ struct Tables {
         const uint32_t specials = LongestReplacement(kSpecialSequences);
         wordStepRoom = (words > specials ? words : specials) + 1;
     }
+    // The steps of FoldPassImpl's branches without a keep-set, for the cases they cover.
+    static uint8_t ActionStep(const CharRecord& r) {
+        switch (r.action) {
+            case ACT_COPY:
+                return r.charClass == CHAR_SEPARATOR ? kPutSameAsSep : kPutSame;
+            case ACT_DROP:
+                return kDropUnit;
+            case ACT_SEPARATE:
+                return kPutSpace;
+            case ACT_REPLACE:
+                return r.length == 1 ? kPutSingle : kGeneralStep;
+            default:
+                return kGeneralStep;
+        }
+    }
+    // The first pass copies symbols (the symbol pass deals with them) and acts on the rest.
+    static uint8_t FirstPassStep(const CharRecord& r) {
+        return r.charClass == CHAR_SYMBOL ? kPutSame | kSymbolCopied : ActionStep(r);
+    }
+    // The symbol pass acts on symbols, copies the rest and lets no two spaces follow each other.
+    static uint8_t SymbolPassStep(const CharRecord& r, bool space) {
+        if (r.charClass == CHAR_SYMBOL) return ActionStep(r);
+        return space ? kPutSpace : kPutSame;
+    }
     static const Tables& Get() {
         static const Tables tables;
         return tables;
@@ -172,7 +210,7 @@ struct Tables {
 
 // Record of a stored big-endian unit: the page is its low byte, the index its high byte.
 inline const CharRecord* RecordOfBe(const Tables& t, char16_t u) { return &t.pages[u & 0xFF][u >> 8]; }
-inline uint8_t ClassOfBe(const Tables& t, char16_t u) { return t.infoOfStored[u] & Tables::kClassBits; }
+inline uint8_t ClassOfBe(const Tables& t, char16_t u) { return t.classOfStored[u] & Tables::kClassBits; }
 
 // *symbolsLeft (when given) tells whether a unit of class CHAR_SYMBOL went through unchanged. Built
 // once for a keep-set and once without, so the common call tests no keep-set per unit.
@@ -184,17 +222,38 @@ int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, const char
     bool symbols = false;
     bool sep = true;
     size_t i = 0;
-    const uint8_t plain = symbolPass ? Tables::kPlainInSymbolPass : Tables::kPlainInFirstPass;
+    const uint8_t* steps = symbolPass ? t.symbolPassStep : t.firstPassStep;
     while (src[i]) {
-        // A run of units the pass copies as they are goes in at once (a keep-set unit needs its own test).
-        if (!kHasKeep && (t.infoOfStored[src[i]] & plain)) {
-            size_t j = i + 1;
-            while (t.infoOfStored[src[j]] & plain) ++j;
-            if (!w.Room(j - i)) return FailCode();
-            w.Put(src + i, j - i);
-            sep = false;
-            i = j;
-            continue;
+        // The simple steps, one unit each, until a unit needs the general step (a keep-set unit needs
+        // its own test, so a keep-set takes the general step throughout).
+        if (!kHasKeep) {
+            uint8_t step;
+            while ((step = steps[BeToHost(src[i])]) != Tables::kGeneralStep) {
+                if (!w.Room(1)) return FailCode();
+                symbols = symbols || (step & Tables::kSymbolCopied);
+                switch (step & Tables::kStepBits) {
+                    case Tables::kPutSame:
+                        w.Put(src[i]);
+                        sep = false;
+                        break;
+                    case Tables::kPutSameAsSep:
+                        w.Put(src[i]);
+                        sep = true;
+                        break;
+                    case Tables::kPutSingle:
+                        w.Put(t.singleOfNative[BeToHost(src[i])]);
+                        sep = false;
+                        break;
+                    case Tables::kPutSpace:
+                        if (!sep) w.Put(kSpace);
+                        sep = true;
+                        break;
+                    default:  // kDropUnit
+                        break;
+                }
+                ++i;
+            }
+            if (!src[i]) break;
         }
         if (!w.Room(stepRoom)) return FailCode();
         int consumed = 1;

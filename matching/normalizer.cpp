@@ -74,50 +74,46 @@ private:
 };
 
 // Units that start an entry of a word table, and the entries grouped by that unit in table order: the
-// words pass tries only the entries that can match.
+// words pass tries only the entries that can match. Looked up by the native unit, so the units of
+// typical texts share a few cache lines.
 class WordIndex {
 public:
     template <class Entry>
     explicit WordIndex(const Entry* table) {
         size_t count = 0;
         while (table[count].text && count < kMaxEntries) ++count;
+        size_t groups = 0;
         for (size_t e = 0; e < count; ++e) {
-            const char16_t first = table[e].text[0];
-            bits_[first >> 6] |= uint64_t{1} << (first & 63);
-            size_t g = 0;
-            while (g < groups_ && groupUnit_[g] != first) ++g;
-            if (g == groups_) groupUnit_[groups_++] = first;
-            ++groupSize_[g];
+            uint8_t& group = groupOfNative_[BeToHost(table[e].text[0])];
+            if (group == 0) group = static_cast<uint8_t>(++groups);
+            ++groupSize_[group - 1];
         }
-        for (size_t g = 0, next = 0; g < groups_; next += groupSize_[g++]) groupBegin_[g] = static_cast<uint8_t>(next);
+        for (size_t g = 0, next = 0; g < groups; next += groupSize_[g++]) groupBegin_[g] = static_cast<uint8_t>(next);
         uint8_t filled[kMaxEntries] = {};
         for (size_t e = 0; e < count; ++e) {
-            size_t g = 0;
-            while (groupUnit_[g] != table[e].text[0]) ++g;
+            const size_t g = groupOfNative_[BeToHost(table[e].text[0])] - 1u;
             order_[groupBegin_[g] + filled[g]++] = static_cast<uint8_t>(e);
         }
     }
-    bool Has(char16_t u) const { return (bits_[u >> 6] >> (u & 63)) & 1; }
+    // u in its stored (big-endian) form, as in the passes' texts.
+    bool Has(char16_t u) const { return groupOfNative_[BeToHost(u)] != 0; }
     // Entry numbers (table order) of the entries starting with u; *count receives how many.
     const uint8_t* Entries(char16_t u, size_t* count) const {
-        for (size_t g = 0; g < groups_; ++g) {
-            if (groupUnit_[g] == u) {
-                *count = groupSize_[g];
-                return order_ + groupBegin_[g];
-            }
+        const uint8_t group = groupOfNative_[BeToHost(u)];
+        if (group == 0) {
+            *count = 0;
+            return nullptr;
         }
-        *count = 0;
-        return nullptr;
+        *count = groupSize_[group - 1];
+        return order_ + groupBegin_[group - 1];
     }
 
 private:
     static constexpr size_t kMaxEntries = 128;
-    uint64_t bits_[65536 / 64] = {};
-    char16_t groupUnit_[kMaxEntries] = {};
+    uint8_t groupOfNative_[65536] = {};  // 1 + the group of the entries starting with the unit; 0 for none
     uint8_t groupBegin_[kMaxEntries] = {};
     uint8_t groupSize_[kMaxEntries] = {};
     uint8_t order_[kMaxEntries] = {};
-    size_t groups_ = 0;
 };
 
 template <class Entry>

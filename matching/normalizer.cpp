@@ -414,18 +414,18 @@ void JoinInitials(const Tables& t, BeString* s, size_t pos) {
     }
 }
 
-int StripTrailingS(const Tables& t, BeString* s, size_t* cursor, bool* ws) {
+// Takes the plural s off the word at *cursor and moves the cursor past the word (onto its separator or
+// the end): the word holds no space, so the pass has nothing to look at before its end.
+void StripTrailingS(const Tables& t, BeString* s, size_t* cursor, bool* ws) {
     const char16_t kS = HostToBe(u's');
     size_t end = *cursor;
     while (end < static_cast<size_t>(s->length) && ClassOfBe(t, s->units[end]) != CHAR_SEPARATOR) ++end;
     const size_t n = end - *cursor;
     const bool plural = n >= 4 && s->units[end - 1] == kS && s->units[end - 2] != kS;
     const bool loneS = n == 1 && s->units[*cursor] == kS;
-    if (!plural && !loneS) return kNoEntry;
-    BeStringReplace(s, end - 1, 1, nullptr);
-    *cursor = end - 1;
+    if (plural || loneS) BeStringReplace(s, --end, 1, nullptr);
+    *cursor = end;
     *ws = false;
-    return 0;
 }
 
 void JoinStripPass(const Tables& t, BeString* s, uint32_t flags, bool* ws) {
@@ -434,7 +434,10 @@ void JoinStripPass(const Tables& t, BeString* s, uint32_t flags, bool* ws) {
     while (i < static_cast<size_t>(s->length)) {
         if (*ws && ClassOfBe(t, s->units[i]) == CHAR_LETTER) {
             if (flags & NORM_JOIN_INITIALS) JoinInitials(t, s, i);
-            if ((flags & NORM_STRIP_PLURAL_S) && StripTrailingS(t, s, &i, ws) == 0) continue;
+            if (flags & NORM_STRIP_PLURAL_S) {
+                StripTrailingS(t, s, &i, ws);
+                continue;
+            }
         }
         *ws = s->units[i] == kSpace;
         ++i;

@@ -211,8 +211,8 @@ inline uint8_t ClassOfBe(const Tables& t, char16_t u) { return t.classOfStored[u
 // *symbolsLeft (when given) tells whether a unit of class CHAR_SYMBOL went through unchanged. Built
 // once for a keep-set and once without, so the common call tests no keep-set per unit.
 template <bool kHasKeep>
-int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass,
-                 bool* symbolsLeft) {
+int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, size_t srcLength, const char16_t* keep,
+                 bool symbolPass, bool* symbolsLeft) {
     const size_t stepRoom = t.foldStepRoom;
     Writer w(dst);
     bool symbols = false;
@@ -223,10 +223,12 @@ int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, const char
         // The simple steps, one unit each, until a unit needs the general step (a keep-set unit needs
         // its own test, so a keep-set takes the general step throughout).
         if (!kHasKeep) {
+            // A simple step writes at most one unit per source unit: one room test covers the run.
+            if (!w.Room(srcLength - i)) return FailCode();
             uint8_t step;
+            uint8_t seen = 0;  // the steps' flags together
             while ((step = steps[BeToHost(src[i])]) != Tables::kGeneralStep) {
-                if (!w.Room(1)) return FailCode();
-                symbols = symbols || (step & Tables::kSymbolCopied);
+                seen |= step;
                 switch (step & Tables::kStepBits) {
                     case Tables::kPutSame:
                         w.Put(src[i]);
@@ -249,6 +251,7 @@ int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, const char
                 }
                 ++i;
             }
+            symbols = symbols || (seen & Tables::kSymbolCopied);
             if (!src[i]) break;
         }
         if (!w.Room(stepRoom)) return FailCode();
@@ -324,10 +327,11 @@ int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, const char
     return 0;
 }
 
-int FoldPass(const Tables& t, BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass,
-             bool* symbolsLeft = nullptr) {
-    return keep ? FoldPassImpl<true>(t, dst, src, keep, symbolPass, symbolsLeft)
-                : FoldPassImpl<false>(t, dst, src, nullptr, symbolPass, symbolsLeft);
+// src holds srcLength units before its terminator.
+int FoldPass(const Tables& t, BeString* dst, const char16_t* src, size_t srcLength, const char16_t* keep,
+             bool symbolPass, bool* symbolsLeft = nullptr) {
+    return keep ? FoldPassImpl<true>(t, dst, src, srcLength, keep, symbolPass, symbolsLeft)
+                : FoldPassImpl<false>(t, dst, src, srcLength, nullptr, symbolPass, symbolsLeft);
 }
 
 void ElisionPass(const Tables& t, BeString* s, bool* ws) {
@@ -588,7 +592,7 @@ int NormalizeOnce(const char16_t* source, size_t sourceLength, const char16_t** 
     bool ws = false;
     auto fail = [](int rc) { return rc; };
     bool symbolsLeft = true;
-    int rc = FoldPass(t, &strings[cur], source, keep, false, &symbolsLeft);
+    int rc = FoldPass(t, &strings[cur], source, sourceLength, keep, false, &symbolsLeft);
     if (rc) return fail(rc);
     if (flags & NORM_ELISIONS) ElisionPass(t, &strings[cur], &ws);
     // Without a symbol (or a keep-set) the symbol pass would copy the text unchanged, but for a space
@@ -596,7 +600,7 @@ int NormalizeOnce(const char16_t* source, size_t sourceLength, const char16_t** 
     const BeString& folded = strings[cur];
     const bool trailingSpace = folded.length > 0 && folded.units[folded.length - 1] == kSpace;
     if ((flags & NORM_FOLD_SYMBOLS) && (symbolsLeft || keep || trailingSpace)) {
-        if ((rc = FoldPass(t, &strings[1 - cur], strings[cur].units, keep, true))) return fail(rc);
+        if ((rc = FoldPass(t, &strings[1 - cur], strings[cur].units, static_cast<size_t>(strings[cur].length), keep, true))) return fail(rc);
         cur = 1 - cur;
     }
     if ((flags & NORM_NUMBERS_TO_WORDS) && (rc = NumberPass(t, &strings[cur], &ws))) return fail(rc);

@@ -162,3 +162,6 @@ void ParseControlVersion(const OLECHAR* text, LONG numbers[4]);
 // Waits for `handle` while dispatching the calling thread's messages; a WM_QUIT taken from the queue is
 // not dispatched but posted again once the wait ends.
 void WaitWithMessagePump(HANDLE handle);
+// Dispatches the calling thread's waiting messages; true (with its code) when a WM_QUIT was taken out
+// undispatched, which the caller posts again once its wait is over.
+bool DispatchWaitingMessages(WPARAM* quitCode);

@@ -209,15 +209,7 @@ HRESULT CPOLTFonolixManager::WaitForLibraryIDStop() {
     bool quit = false;
     WPARAM quitCode = 0;
     for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = true;
-                quitCode = msg.wParam;
-                break;
-            }
-            DispatchMessageW(&msg);
-        }
+        quit = DispatchWaitingMessages(&quitCode) || quit;
         if (library_.running.load() == 0) break;
         Sleep(10);
     }

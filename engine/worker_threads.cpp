@@ -9,21 +9,25 @@
 #include "platform/messages.h"
 #include "platform/threads.h"
 
+bool DispatchWaitingMessages(WPARAM* quitCode) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // Not dispatched; the waiter hands it back to the host's own loop once its wait is over.
+            *quitCode = msg.wParam;
+            return true;
+        }
+        DispatchMessageW(&msg);
+    }
+    return false;
+}
+
 void WaitWithMessagePump(HANDLE handle) {
     if (!handle) return;
     bool quit = false;
     WPARAM quitCode = 0;
     for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // Not dispatched; handed back to the host's own loop once the wait is over.
-                quit = true;
-                quitCode = msg.wParam;
-                break;
-            }
-            DispatchMessageW(&msg);
-        }
+        quit = DispatchWaitingMessages(&quitCode) || quit;
         DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, 0xFF);
         if (woke != WAIT_OBJECT_0 + 1) break;
     }

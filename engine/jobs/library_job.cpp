@@ -29,6 +29,18 @@ LibraryIDState& LibraryJob::State() const { return Manager().Library(); }
 
 bool LibraryJob::Stopped(LONG abort) const { return ShouldAbort(abort) || State().stopRequest.load() != 0; }
 
+bool LibraryJob::FireListEvent(ListEvent event, IPoltFileInfoList* list) const {
+    const LibraryIDCounters c = State().Counters();
+    // A per-file run never counts a file as exact: its events carry 0 there.
+    const LONG exact = (options_ & FONOLIX_RETURN_SINGLE) ? c.exact : 0;
+    LONG abort = 0;
+    if (event == ListEvent::Started)
+        Events().Fire_LibraryIDListStarted(list, c.complete, c.total, exact, c.fuzzy, c.noMatch, c.error, &abort);
+    else
+        Events().Fire_LibraryIDListComplete(list, c.complete, c.total, exact, c.fuzzy, c.noMatch, c.error, &abort);
+    return Stopped(abort);
+}
+
 HRESULT LibraryJob::RunLibraryID() {
     LibraryIDState& state = State();
     state.running.store(1);
@@ -72,10 +84,7 @@ HRESULT LibraryJob::RunPerFile() {
         if (FAILED(hr)) return hr;
         single->AddFileInfo(file.Get());
 
-        LONG abort = 0;
-        LibraryIDCounters c = state.Counters();
-        Events().Fire_LibraryIDListStarted(single.Get(), c.complete, c.total, 0, c.fuzzy, c.noMatch, c.error, &abort);
-        if (Stopped(abort)) return E_ABORT;
+        if (FireListEvent(ListEvent::Started, single.Get())) return E_ABORT;
 
         LONG code = 0;
         ComPtr<IPoltFileInfoList> result;
@@ -89,10 +98,7 @@ HRESULT LibraryJob::RunPerFile() {
         else if (code == 1)
             state.filesNoMatch.fetch_add(1);
 
-        abort = 0;
-        c = state.Counters();
-        Events().Fire_LibraryIDListComplete(result.Get(), c.complete, c.total, 0, c.fuzzy, c.noMatch, c.error, &abort);
-        if (Stopped(abort)) return E_ABORT;
+        if (FireListEvent(ListEvent::Complete, result.Get())) return E_ABORT;
     }
     return last;
 }
@@ -149,11 +155,7 @@ HRESULT LibraryJob::ProcessFolderBatches() {
             batch = AsOwnFileInfoList(popped.Get());
             state.SetBatch(batch);
         }
-        LONG abort = 0;
-        LibraryIDCounters c = state.Counters();
-        Events().Fire_LibraryIDListStarted(batch.Get(), c.complete, c.total, c.exact, c.fuzzy, c.noMatch, c.error,
-                                           &abort);
-        if (Stopped(abort)) {
+        if (FireListEvent(ListEvent::Started, batch.Get())) {
             hr = E_ABORT;  // the batch stays for the next run
             break;
         }
@@ -164,13 +166,10 @@ HRESULT LibraryJob::ProcessFolderBatches() {
         ComPtr<IPoltFileInfoList> result;
         hr = BuildLibraryResultList(state, lists.Get(), &result);
         if (FAILED(hr)) break;
-        abort = 0;
-        c = state.Counters();
-        Events().Fire_LibraryIDListComplete(result.Get(), c.complete, c.total, c.exact, c.fuzzy, c.noMatch, c.error,
-                                            &abort);
+        const bool stopped = FireListEvent(ListEvent::Complete, result.Get());
         // Handed to the host: only now does the batch let go of its files.
         if (state.Batch().Get() == batch.Get()) state.SetBatch(nullptr);
-        if (Stopped(abort)) {
+        if (stopped) {
             hr = E_ABORT;
             break;
         }

@@ -25,6 +25,9 @@ private:
     HRESULT ProcessFolderBatches();
     // The end-of-unit abort test: the host's answer, a stop request or a manager shut down.
     bool Stopped(LONG abort) const;
+    enum class ListEvent { Started, Complete };
+    // Fires LibraryIDListStarted or LibraryIDListComplete with the counters; true when the run must stop.
+    bool FireListEvent(ListEvent event, IPoltFileInfoList* list) const;
     LibraryIDState& State() const;
 
     LONG options_;

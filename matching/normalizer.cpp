@@ -74,50 +74,46 @@ private:
 };
 
 // Units that start an entry of a word table, and the entries grouped by that unit in table order: the
-// words pass tries only the entries that can match.
+// words pass tries only the entries that can match. Looked up by the native unit, so the units of
+// typical texts share a few cache lines.
 class WordIndex {
 public:
     template <class Entry>
     explicit WordIndex(const Entry* table) {
         size_t count = 0;
         while (table[count].text && count < kMaxEntries) ++count;
+        size_t groups = 0;
         for (size_t e = 0; e < count; ++e) {
-            const char16_t first = table[e].text[0];
-            bits_[first >> 6] |= uint64_t{1} << (first & 63);
-            size_t g = 0;
-            while (g < groups_ && groupUnit_[g] != first) ++g;
-            if (g == groups_) groupUnit_[groups_++] = first;
-            ++groupSize_[g];
+            uint8_t& group = groupOfNative_[BeToHost(table[e].text[0])];
+            if (group == 0) group = static_cast<uint8_t>(++groups);
+            ++groupSize_[group - 1];
         }
-        for (size_t g = 0, next = 0; g < groups_; next += groupSize_[g++]) groupBegin_[g] = static_cast<uint8_t>(next);
+        for (size_t g = 0, next = 0; g < groups; next += groupSize_[g++]) groupBegin_[g] = static_cast<uint8_t>(next);
         uint8_t filled[kMaxEntries] = {};
         for (size_t e = 0; e < count; ++e) {
-            size_t g = 0;
-            while (groupUnit_[g] != table[e].text[0]) ++g;
+            const size_t g = groupOfNative_[BeToHost(table[e].text[0])] - 1u;
             order_[groupBegin_[g] + filled[g]++] = static_cast<uint8_t>(e);
         }
     }
-    bool Has(char16_t u) const { return (bits_[u >> 6] >> (u & 63)) & 1; }
+    // u in its stored (big-endian) form, as in the passes' texts.
+    bool Has(char16_t u) const { return groupOfNative_[BeToHost(u)] != 0; }
     // Entry numbers (table order) of the entries starting with u; *count receives how many.
     const uint8_t* Entries(char16_t u, size_t* count) const {
-        for (size_t g = 0; g < groups_; ++g) {
-            if (groupUnit_[g] == u) {
-                *count = groupSize_[g];
-                return order_ + groupBegin_[g];
-            }
+        const uint8_t group = groupOfNative_[BeToHost(u)];
+        if (group == 0) {
+            *count = 0;
+            return nullptr;
         }
-        *count = 0;
-        return nullptr;
+        *count = groupSize_[group - 1];
+        return order_ + groupBegin_[group - 1];
     }
 
 private:
     static constexpr size_t kMaxEntries = 128;
-    uint64_t bits_[65536 / 64] = {};
-    char16_t groupUnit_[kMaxEntries] = {};
+    uint8_t groupOfNative_[65536] = {};  // 1 + the group of the entries starting with the unit; 0 for none
     uint8_t groupBegin_[kMaxEntries] = {};
     uint8_t groupSize_[kMaxEntries] = {};
     uint8_t order_[kMaxEntries] = {};
-    size_t groups_ = 0;
 };
 
 template <class Entry>
@@ -134,26 +130,40 @@ struct Tables {
     WordIndex elisions{kElisions}, roman{kRomanNumerals}, special{kSpecialSequences}, stop{kStopWords};
     CharRecord defaultPage[256];
     const CharRecord* pages[256];  // by the unit's high byte; absent pages point to defaultPage
-    // Class of each unit (low three bits) and whether a folding pass copies it unchanged and leaves the
-    // separator state false, indexed by the stored (big-endian) form.
-    uint8_t infoOfStored[65536];
+    // Class of each unit, indexed by the stored (big-endian) form.
+    uint8_t classOfStored[65536];
     static constexpr uint8_t kClassBits = 0x07;
-    static constexpr uint8_t kPlainInFirstPass = 0x10;   // a copied non-separator, non-symbol record
-    static constexpr uint8_t kPlainInSymbolPass = 0x20;  // a non-symbol unit other than the space
+    // What a folding pass without a keep-set does with a unit, when that needs neither its neighbours
+    // nor a text longer than one unit; indexed by the native unit, one table per pass. Most units of
+    // typical texts take one of these steps, the rest the general step.
+    enum Step : uint8_t {
+        kGeneralStep = 0,
+        kPutSame,        // the unit itself; no separator follows
+        kPutSameAsSep,   // the unit itself, a separator
+        kPutSingle,      // its one-unit replacement (singleOfNative)
+        kPutSpace,       // a space unless one is already due; a separator follows
+        kDropUnit,       // nothing, the separator state stays
+    };
+    static constexpr uint8_t kStepBits = 0x07;
+    static constexpr uint8_t kSymbolCopied = 0x80;  // the first pass copied a symbol: the symbol pass has work
+    uint8_t firstPassStep[65536];
+    uint8_t symbolPassStep[65536];
+    char16_t singleOfNative[65536];  // stored form of a one-unit replacement
 
     Tables() {
         for (CharRecord& r : defaultPage) r = kDefaultCharRecord;
         for (int p = 0; p < 256; ++p) pages[p] = kCharPages[p] ? kCharPages[p] : defaultPage;
         for (uint32_t u = 0; u < 65536; ++u) {
             const CharRecord& r = pages[u >> 8][u & 0xFF];
-            uint8_t info = r.charClass & kClassBits;
-            if (r.action == ACT_COPY && r.charClass != CHAR_SEPARATOR && r.charClass != CHAR_SYMBOL)
-                info |= kPlainInFirstPass;
-            if (r.charClass != CHAR_SYMBOL && u != u' ' && u != 0) info |= kPlainInSymbolPass;
-            infoOfStored[HostToBe(static_cast<char16_t>(u))] = info;
+            const char16_t stored = HostToBe(static_cast<char16_t>(u));
+            classOfStored[stored] = r.charClass & kClassBits;
+            singleOfNative[u] = r.length == 1 ? r.text[0] : 0;
+            // A unit that may start a pair is looked up with its neighbour (MayStartCharPair's range).
+            const bool pairStart = u >= 0xFF76 && u <= 0xFF8E;
+            const bool general = u == 0 || pairStart;
+            firstPassStep[u] = general ? uint8_t{kGeneralStep} : FirstPassStep(r);
+            symbolPassStep[u] = general ? uint8_t{kGeneralStep} : SymbolPassStep(r, stored == kSpace);
         }
-        // A unit that may start a pair is looked up with its neighbour.
-        for (size_t k = 0; k < kCharPairCount; ++k) infoOfStored[kCharPairs[k].first] &= ~kPlainInFirstPass;
         uint32_t longest = 0;
         for (const CharRecord* page : kCharPages)
             for (int k = 0; page && k < 256; ++k) longest = page[k].length > longest ? page[k].length : longest;
@@ -164,6 +174,30 @@ struct Tables {
         const uint32_t specials = LongestReplacement(kSpecialSequences);
         wordStepRoom = (words > specials ? words : specials) + 1;
     }
+    // The steps of FoldPassImpl's branches without a keep-set, for the cases they cover.
+    static uint8_t ActionStep(const CharRecord& r) {
+        switch (r.action) {
+            case ACT_COPY:
+                return r.charClass == CHAR_SEPARATOR ? kPutSameAsSep : kPutSame;
+            case ACT_DROP:
+                return kDropUnit;
+            case ACT_SEPARATE:
+                return kPutSpace;
+            case ACT_REPLACE:
+                return r.length == 1 ? kPutSingle : kGeneralStep;
+            default:
+                return kGeneralStep;
+        }
+    }
+    // The first pass copies symbols (the symbol pass deals with them) and acts on the rest.
+    static uint8_t FirstPassStep(const CharRecord& r) {
+        return r.charClass == CHAR_SYMBOL ? kPutSame | kSymbolCopied : ActionStep(r);
+    }
+    // The symbol pass acts on symbols, copies the rest and lets no two spaces follow each other.
+    static uint8_t SymbolPassStep(const CharRecord& r, bool space) {
+        if (r.charClass == CHAR_SYMBOL) return ActionStep(r);
+        return space ? kPutSpace : kPutSame;
+    }
     static const Tables& Get() {
         static const Tables tables;
         return tables;
@@ -172,29 +206,53 @@ struct Tables {
 
 // Record of a stored big-endian unit: the page is its low byte, the index its high byte.
 inline const CharRecord* RecordOfBe(const Tables& t, char16_t u) { return &t.pages[u & 0xFF][u >> 8]; }
-inline uint8_t ClassOfBe(const Tables& t, char16_t u) { return t.infoOfStored[u] & Tables::kClassBits; }
+inline uint8_t ClassOfBe(const Tables& t, char16_t u) { return t.classOfStored[u] & Tables::kClassBits; }
 
 // *symbolsLeft (when given) tells whether a unit of class CHAR_SYMBOL went through unchanged. Built
 // once for a keep-set and once without, so the common call tests no keep-set per unit.
 template <bool kHasKeep>
-int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass,
-                 bool* symbolsLeft) {
+int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, size_t srcLength, const char16_t* keep,
+                 bool symbolPass, bool* symbolsLeft) {
     const size_t stepRoom = t.foldStepRoom;
     Writer w(dst);
     bool symbols = false;
     bool sep = true;
     size_t i = 0;
-    const uint8_t plain = symbolPass ? Tables::kPlainInSymbolPass : Tables::kPlainInFirstPass;
+    const uint8_t* steps = symbolPass ? t.symbolPassStep : t.firstPassStep;
     while (src[i]) {
-        // A run of units the pass copies as they are goes in at once (a keep-set unit needs its own test).
-        if (!kHasKeep && (t.infoOfStored[src[i]] & plain)) {
-            size_t j = i + 1;
-            while (t.infoOfStored[src[j]] & plain) ++j;
-            if (!w.Room(j - i)) return FailCode();
-            w.Put(src + i, j - i);
-            sep = false;
-            i = j;
-            continue;
+        // The simple steps, one unit each, until a unit needs the general step (a keep-set unit needs
+        // its own test, so a keep-set takes the general step throughout).
+        if (!kHasKeep) {
+            // A simple step writes at most one unit per source unit: one room test covers the run.
+            if (!w.Room(srcLength - i)) return FailCode();
+            uint8_t step;
+            uint8_t seen = 0;  // the steps' flags together
+            while ((step = steps[BeToHost(src[i])]) != Tables::kGeneralStep) {
+                seen |= step;
+                switch (step & Tables::kStepBits) {
+                    case Tables::kPutSame:
+                        w.Put(src[i]);
+                        sep = false;
+                        break;
+                    case Tables::kPutSameAsSep:
+                        w.Put(src[i]);
+                        sep = true;
+                        break;
+                    case Tables::kPutSingle:
+                        w.Put(t.singleOfNative[BeToHost(src[i])]);
+                        sep = false;
+                        break;
+                    case Tables::kPutSpace:
+                        if (!sep) w.Put(kSpace);
+                        sep = true;
+                        break;
+                    default:  // kDropUnit
+                        break;
+                }
+                ++i;
+            }
+            symbols = symbols || (seen & Tables::kSymbolCopied);
+            if (!src[i]) break;
         }
         if (!w.Room(stepRoom)) return FailCode();
         int consumed = 1;
@@ -269,10 +327,11 @@ int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, const char
     return 0;
 }
 
-int FoldPass(const Tables& t, BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass,
-             bool* symbolsLeft = nullptr) {
-    return keep ? FoldPassImpl<true>(t, dst, src, keep, symbolPass, symbolsLeft)
-                : FoldPassImpl<false>(t, dst, src, nullptr, symbolPass, symbolsLeft);
+// src holds srcLength units before its terminator.
+int FoldPass(const Tables& t, BeString* dst, const char16_t* src, size_t srcLength, const char16_t* keep,
+             bool symbolPass, bool* symbolsLeft = nullptr) {
+    return keep ? FoldPassImpl<true>(t, dst, src, srcLength, keep, symbolPass, symbolsLeft)
+                : FoldPassImpl<false>(t, dst, src, srcLength, nullptr, symbolPass, symbolsLeft);
 }
 
 void ElisionPass(const Tables& t, BeString* s, bool* ws) {
@@ -359,18 +418,18 @@ void JoinInitials(const Tables& t, BeString* s, size_t pos) {
     }
 }
 
-int StripTrailingS(const Tables& t, BeString* s, size_t* cursor, bool* ws) {
+// Takes the plural s off the word at *cursor and moves the cursor past the word (onto its separator or
+// the end): the word holds no space, so the pass has nothing to look at before its end.
+void StripTrailingS(const Tables& t, BeString* s, size_t* cursor, bool* ws) {
     const char16_t kS = HostToBe(u's');
     size_t end = *cursor;
     while (end < static_cast<size_t>(s->length) && ClassOfBe(t, s->units[end]) != CHAR_SEPARATOR) ++end;
     const size_t n = end - *cursor;
     const bool plural = n >= 4 && s->units[end - 1] == kS && s->units[end - 2] != kS;
     const bool loneS = n == 1 && s->units[*cursor] == kS;
-    if (!plural && !loneS) return kNoEntry;
-    BeStringReplace(s, end - 1, 1, nullptr);
-    *cursor = end - 1;
+    if (plural || loneS) BeStringReplace(s, --end, 1, nullptr);
+    *cursor = end;
     *ws = false;
-    return 0;
 }
 
 void JoinStripPass(const Tables& t, BeString* s, uint32_t flags, bool* ws) {
@@ -379,7 +438,10 @@ void JoinStripPass(const Tables& t, BeString* s, uint32_t flags, bool* ws) {
     while (i < static_cast<size_t>(s->length)) {
         if (*ws && ClassOfBe(t, s->units[i]) == CHAR_LETTER) {
             if (flags & NORM_JOIN_INITIALS) JoinInitials(t, s, i);
-            if ((flags & NORM_STRIP_PLURAL_S) && StripTrailingS(t, s, &i, ws) == 0) continue;
+            if (flags & NORM_STRIP_PLURAL_S) {
+                StripTrailingS(t, s, &i, ws);
+                continue;
+            }
         }
         *ws = s->units[i] == kSpace;
         ++i;
@@ -530,7 +592,7 @@ int NormalizeOnce(const char16_t* source, size_t sourceLength, const char16_t** 
     bool ws = false;
     auto fail = [](int rc) { return rc; };
     bool symbolsLeft = true;
-    int rc = FoldPass(t, &strings[cur], source, keep, false, &symbolsLeft);
+    int rc = FoldPass(t, &strings[cur], source, sourceLength, keep, false, &symbolsLeft);
     if (rc) return fail(rc);
     if (flags & NORM_ELISIONS) ElisionPass(t, &strings[cur], &ws);
     // Without a symbol (or a keep-set) the symbol pass would copy the text unchanged, but for a space
@@ -538,7 +600,7 @@ int NormalizeOnce(const char16_t* source, size_t sourceLength, const char16_t** 
     const BeString& folded = strings[cur];
     const bool trailingSpace = folded.length > 0 && folded.units[folded.length - 1] == kSpace;
     if ((flags & NORM_FOLD_SYMBOLS) && (symbolsLeft || keep || trailingSpace)) {
-        if ((rc = FoldPass(t, &strings[1 - cur], strings[cur].units, keep, true))) return fail(rc);
+        if ((rc = FoldPass(t, &strings[1 - cur], strings[cur].units, static_cast<size_t>(strings[cur].length), keep, true))) return fail(rc);
         cur = 1 - cur;
     }
     if ((flags & NORM_NUMBERS_TO_WORDS) && (rc = NumberPass(t, &strings[cur], &ws))) return fail(rc);

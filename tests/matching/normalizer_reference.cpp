@@ -1,0 +1,727 @@
+// The normaliser as it stood before its passes were reworked for speed, kept unchanged as the reference
+// the differential test holds the working normaliser to. Do not optimise this copy.
+#include "tests/matching/normalizer_reference.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "matching/be_string.h"
+#include "matching/norm_tables.h"
+#include "matching/number_speller.h"
+#include "platform/text.h"
+
+namespace norm_reference {
+namespace {
+
+constexpr int kNoEntry = 6;  // a word function found no entry; never leaves this file
+constexpr char16_t kSpace = HostToBe(u' ');
+
+// The code of a failed allocation: the system's error number, or 5 when none is set.
+int FailCode() { return errno ? errno : NORM_E_APPEND; }
+
+void Truncate(BeString* s, size_t length) {
+    s->length = static_cast<int32_t>(length);
+    s->units[length] = 0;
+}
+
+bool Contains(const char16_t* keep, char16_t u) { return keep && BeStrChr(keep, u) != nullptr; }
+
+// Writes into a BeString without a capacity test per unit: Room(k) makes sure k more units fit, and
+// Finish sets the length and the terminator.
+class Writer {
+public:
+    explicit Writer(BeString* s) : s_(s), units_(s->units), limit_(s->capacity / 2 - 1) {}
+    bool Room(size_t k) {
+        if (n_ + k <= limit_) return true;
+        s_->length = static_cast<int32_t>(n_);
+        if (!BeStringReserve(s_, k)) return false;
+        units_ = s_->units;
+        limit_ = s_->capacity / 2 - 1;
+        return true;
+    }
+    void Put(char16_t u) { units_[n_++] = u; }
+    // Put, leaving out a unit equal to the one before it: the repeat collapse done while writing.
+    void PutCollapsed(char16_t u) {
+        if (n_ == 0 || units_[n_ - 1] != u) units_[n_++] = u;
+    }
+    void PutCollapsed(const char16_t* text, size_t k) {
+        for (size_t j = 0; j < k; ++j) PutCollapsed(text[j]);
+    }
+    void Put(const char16_t* text, size_t k) {
+        if (k > 8) {
+            std::memcpy(units_ + n_, text, k * sizeof(char16_t));
+            n_ += k;
+            return;
+        }
+        for (size_t j = 0; j < k; ++j) units_[n_++] = text[j];
+    }
+    // The one or two units a folding step consumed; the room of a step covers both writes.
+    void PutConsumed(const char16_t* units, int consumed) {
+        units_[n_] = units[0];
+        units_[n_ + 1] = units[1];
+        n_ += static_cast<size_t>(consumed);
+    }
+    size_t Size() const { return n_; }
+    void DropLast() { --n_; }
+    void Finish() {
+        s_->length = static_cast<int32_t>(n_);
+        units_[n_] = 0;
+    }
+
+private:
+    BeString* s_;
+    char16_t* units_;
+    size_t limit_;  // units that fit before the terminator
+    size_t n_ = 0;
+};
+
+// Units that start an entry of a word table, and the entries grouped by that unit in table order: the
+// words pass tries only the entries that can match.
+class WordIndex {
+public:
+    template <class Entry>
+    explicit WordIndex(const Entry* table) {
+        size_t count = 0;
+        while (table[count].text && count < kMaxEntries) ++count;
+        for (size_t e = 0; e < count; ++e) {
+            const char16_t first = table[e].text[0];
+            bits_[first >> 6] |= uint64_t{1} << (first & 63);
+            size_t g = 0;
+            while (g < groups_ && groupUnit_[g] != first) ++g;
+            if (g == groups_) groupUnit_[groups_++] = first;
+            ++groupSize_[g];
+        }
+        for (size_t g = 0, next = 0; g < groups_; next += groupSize_[g++]) groupBegin_[g] = static_cast<uint8_t>(next);
+        uint8_t filled[kMaxEntries] = {};
+        for (size_t e = 0; e < count; ++e) {
+            size_t g = 0;
+            while (groupUnit_[g] != table[e].text[0]) ++g;
+            order_[groupBegin_[g] + filled[g]++] = static_cast<uint8_t>(e);
+        }
+    }
+    bool Has(char16_t u) const { return (bits_[u >> 6] >> (u & 63)) & 1; }
+    // Entry numbers (table order) of the entries starting with u; *count receives how many.
+    const uint8_t* Entries(char16_t u, size_t* count) const {
+        for (size_t g = 0; g < groups_; ++g) {
+            if (groupUnit_[g] == u) {
+                *count = groupSize_[g];
+                return order_ + groupBegin_[g];
+            }
+        }
+        *count = 0;
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 128;
+    uint64_t bits_[65536 / 64] = {};
+    char16_t groupUnit_[kMaxEntries] = {};
+    uint8_t groupBegin_[kMaxEntries] = {};
+    uint8_t groupSize_[kMaxEntries] = {};
+    uint8_t order_[kMaxEntries] = {};
+    size_t groups_ = 0;
+};
+
+template <class Entry>
+uint32_t LongestReplacement(const Entry* table) {
+    uint32_t longest = 0;
+    for (const Entry* e = table; e->text; ++e) longest = e->replacementLength > longest ? e->replacementLength : longest;
+    return longest;
+}
+
+// What the passes derive once from the constant tables: every call fetches them once and hands them on.
+struct Tables {
+    size_t foldStepRoom;   // units one folding step may write: the longest record text and two spaces
+    size_t wordStepRoom;   // units one step of the words pass may write
+    WordIndex elisions{kElisions}, roman{kRomanNumerals}, special{kSpecialSequences}, stop{kStopWords};
+    CharRecord defaultPage[256];
+    const CharRecord* pages[256];  // by the unit's high byte; absent pages point to defaultPage
+    // Class of each unit (low three bits) and whether a folding pass copies it unchanged and leaves the
+    // separator state false, indexed by the stored (big-endian) form.
+    uint8_t infoOfStored[65536];
+    static constexpr uint8_t kClassBits = 0x07;
+    static constexpr uint8_t kPlainInFirstPass = 0x10;   // a copied non-separator, non-symbol record
+    static constexpr uint8_t kPlainInSymbolPass = 0x20;  // a non-symbol unit other than the space
+
+    Tables() {
+        for (CharRecord& r : defaultPage) r = kDefaultCharRecord;
+        for (int p = 0; p < 256; ++p) pages[p] = kCharPages[p] ? kCharPages[p] : defaultPage;
+        for (uint32_t u = 0; u < 65536; ++u) {
+            const CharRecord& r = pages[u >> 8][u & 0xFF];
+            uint8_t info = r.charClass & kClassBits;
+            if (r.action == ACT_COPY && r.charClass != CHAR_SEPARATOR && r.charClass != CHAR_SYMBOL)
+                info |= kPlainInFirstPass;
+            if (r.charClass != CHAR_SYMBOL && u != u' ' && u != 0) info |= kPlainInSymbolPass;
+            infoOfStored[HostToBe(static_cast<char16_t>(u))] = info;
+        }
+        // A unit that may start a pair is looked up with its neighbour.
+        for (size_t k = 0; k < kCharPairCount; ++k) infoOfStored[kCharPairs[k].first] &= ~kPlainInFirstPass;
+        uint32_t longest = 0;
+        for (const CharRecord* page : kCharPages)
+            for (int k = 0; page && k < 256; ++k) longest = page[k].length > longest ? page[k].length : longest;
+        for (size_t k = 0; k < kCharPairCount; ++k)
+            longest = kCharPairs[k].record.length > longest ? kCharPairs[k].record.length : longest;
+        foldStepRoom = longest + 2;
+        const uint32_t words = LongestReplacement(kRomanNumerals);
+        const uint32_t specials = LongestReplacement(kSpecialSequences);
+        wordStepRoom = (words > specials ? words : specials) + 1;
+    }
+    static const Tables& Get() {
+        static const Tables tables;
+        return tables;
+    }
+};
+
+// Record of a stored big-endian unit: the page is its low byte, the index its high byte.
+inline const CharRecord* RecordOfBe(const Tables& t, char16_t u) { return &t.pages[u & 0xFF][u >> 8]; }
+inline uint8_t ClassOfBe(const Tables& t, char16_t u) { return t.infoOfStored[u] & Tables::kClassBits; }
+
+// *symbolsLeft (when given) tells whether a unit of class CHAR_SYMBOL went through unchanged. Built
+// once for a keep-set and once without, so the common call tests no keep-set per unit.
+template <bool kHasKeep>
+int FoldPassImpl(const Tables& t, BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass,
+                 bool* symbolsLeft) {
+    const size_t stepRoom = t.foldStepRoom;
+    Writer w(dst);
+    bool symbols = false;
+    bool sep = true;
+    size_t i = 0;
+    const uint8_t plain = symbolPass ? Tables::kPlainInSymbolPass : Tables::kPlainInFirstPass;
+    while (src[i]) {
+        // A run of units the pass copies as they are goes in at once (a keep-set unit needs its own test).
+        if (!kHasKeep && (t.infoOfStored[src[i]] & plain)) {
+            size_t j = i + 1;
+            while (t.infoOfStored[src[j]] & plain) ++j;
+            if (!w.Room(j - i)) return FailCode();
+            w.Put(src + i, j - i);
+            sep = false;
+            i = j;
+            continue;
+        }
+        if (!w.Room(stepRoom)) return FailCode();
+        int consumed = 1;
+        const char16_t u = src[i];
+        const CharRecord* rec = MayStartCharPair(src + i) ? LookupCharRecordPair(src + i, &consumed) : RecordOfBe(t, u);
+        if (kHasKeep && Contains(keep, u)) {
+            w.PutConsumed(src + i, consumed);
+            sep = rec->charClass == CHAR_SEPARATOR;
+        } else if ((rec->charClass == CHAR_SYMBOL) != symbolPass) {
+            symbols = symbols || rec->charClass == CHAR_SYMBOL;
+            if (!(u == kSpace && sep)) {
+                w.PutConsumed(src + i, consumed);
+                sep = u == kSpace;
+            }
+        } else {
+            // Classes of the neighbouring source units (the terminator is a separator); only the
+            // replacements that depend on their neighbours look at them.
+            auto before = [&] { return i > 0 ? ClassOfBe(t, src[i - 1]) : uint8_t{CHAR_SEPARATOR}; };
+            auto after = [&] { return ClassOfBe(t, src[i + consumed]); };
+            switch (rec->action) {
+                case ACT_COPY:
+                    w.PutConsumed(src + i, consumed);
+                    sep = rec->charClass == CHAR_SEPARATOR;
+                    break;
+                case ACT_DROP:
+                    break;
+                case ACT_SEPARATE:
+                    if (!sep) w.Put(kSpace);
+                    sep = true;
+                    break;
+                case ACT_WORD:
+                    if (!sep) w.Put(kSpace);
+                    w.Put(rec->text, rec->length);
+                    w.Put(kSpace);
+                    sep = true;
+                    break;
+                case ACT_REPLACE_NEXT_TO_LETTER:
+                    if (!sep && (before() == CHAR_LETTER || after() == CHAR_LETTER)) {
+                        const CharRecord* own = RecordOfBe(t, u);
+                        w.Put(own->text, own->length);
+                        sep = false;
+                    }
+                    break;
+                case ACT_REPLACE_BETWEEN_LETTERS:
+                    if (sep) break;
+                    if (before() == CHAR_LETTER && after() == CHAR_LETTER) {
+                        w.Put(rec->text, rec->length);
+                        sep = false;
+                    } else {
+                        w.Put(kSpace);
+                        sep = true;
+                    }
+                    break;
+                case ACT_DROP_BETWEEN_DIGITS:
+                    if (sep) break;
+                    if (!(before() == CHAR_DIGIT && after() == CHAR_DIGIT)) {
+                        w.Put(kSpace);
+                        sep = true;
+                    }
+                    break;
+                default:  // ACT_REPLACE and any unknown action
+                    w.Put(rec->text, rec->length);
+                    sep = false;
+                    break;
+            }
+        }
+        i += consumed;
+    }
+    if (sep && w.Size() > 0) w.DropLast();
+    w.Finish();
+    if (symbolsLeft) *symbolsLeft = symbols;
+    return 0;
+}
+
+int FoldPass(const Tables& t, BeString* dst, const char16_t* src, const char16_t* keep, bool symbolPass,
+             bool* symbolsLeft = nullptr) {
+    return keep ? FoldPassImpl<true>(t, dst, src, keep, symbolPass, symbolsLeft)
+                : FoldPassImpl<false>(t, dst, src, nullptr, symbolPass, symbolsLeft);
+}
+
+void ElisionPass(const Tables& t, BeString* s, bool* ws) {
+    *ws = true;
+    size_t i = 0;
+    while (i < static_cast<size_t>(s->length)) {
+        if (*ws && t.elisions.Has(s->units[i])) {
+            bool again = true;
+            while (again) {
+                again = false;
+                for (const WordEntry* e = kElisions; e->text; ++e) {
+                    if (static_cast<size_t>(s->length) - i >= e->length && s->units[i] == e->text[0] &&
+                        std::memcmp(s->units + i, e->text, e->length * 2) == 0) {
+                        BeStringReplace(s, i, e->length, nullptr);  // shrinks in place
+                        again = true;
+                        break;
+                    }
+                }
+            }
+            if (i >= static_cast<size_t>(s->length)) break;
+        }
+        *ws = s->units[i] == kSpace;
+        ++i;
+    }
+}
+
+// Spells count digit units (big-endian) as big-endian English words into words[1024].
+int SpellDigitRun(const char16_t* units, char16_t* words, size_t count) {
+    char digits[80];
+    // Leading zeros do not count towards the 66 significant digits: only they may be left out here.
+    while (count >= sizeof(digits) && (BeToHost(units[0]) & 0xFF) == '0') {
+        ++units;
+        --count;
+    }
+    if (count >= sizeof(digits)) return NORM_E_INVALID;  // more than 66 significant digits (or a non-digit)
+    for (size_t k = 0; k < count; ++k) digits[k] = static_cast<char>(BeToHost(units[k]) & 0xFF);
+    digits[count] = 0;
+    char spelled[1024];
+    const int n = NumberToWords(digits, spelled, sizeof(spelled), kNumberWordsPlain);
+    if (n <= 0) return NORM_E_INVALID;
+    for (int k = 0; k < n; ++k) words[k] = HostToBe(static_cast<unsigned char>(spelled[k]));
+    words[n] = 0;
+    return 0;
+}
+
+int NumberPass(const Tables& t, BeString* s, bool* ws) {
+    *ws = true;
+    size_t i = 0;
+    while (i < static_cast<size_t>(s->length)) {
+        const char16_t u = s->units[i];
+        if (*ws && ClassOfBe(t, u) == CHAR_DIGIT) {
+            size_t j = i;
+            while (j < static_cast<size_t>(s->length) && ClassOfBe(t, s->units[j]) == CHAR_DIGIT) ++j;
+            if (ClassOfBe(t, s->units[j]) == CHAR_SEPARATOR) {
+                char16_t words[1024];
+                if (SpellDigitRun(s->units + i, words, j - i) == 0) {
+                    const size_t n = BeStrLen(words);
+                    if (!BeStringReplace(s, i, j - i, words)) return FailCode();
+                    i += n;
+                    *ws = false;
+                    continue;
+                }
+            }
+            i = j;  // the run stays as it is
+            *ws = false;
+            continue;
+        }
+        *ws = u == kSpace;
+        ++i;
+    }
+    return 0;
+}
+
+// "r e m" becomes "rem": while a letter, a separator, a letter and a separator (or the end) follow.
+void JoinInitials(const Tables& t, BeString* s, size_t pos) {
+    while (pos + 2 < static_cast<size_t>(s->length)) {
+        const char16_t* u = s->units;
+        if (ClassOfBe(t, u[pos]) != CHAR_LETTER || ClassOfBe(t, u[pos + 1]) != CHAR_SEPARATOR ||
+            ClassOfBe(t, u[pos + 2]) != CHAR_LETTER)
+            break;
+        if (u[pos + 3] != 0 && ClassOfBe(t, u[pos + 3]) != CHAR_SEPARATOR) break;
+        BeStringReplace(s, pos + 1, 1, nullptr);
+        ++pos;
+    }
+}
+
+int StripTrailingS(const Tables& t, BeString* s, size_t* cursor, bool* ws) {
+    const char16_t kS = HostToBe(u's');
+    size_t end = *cursor;
+    while (end < static_cast<size_t>(s->length) && ClassOfBe(t, s->units[end]) != CHAR_SEPARATOR) ++end;
+    const size_t n = end - *cursor;
+    const bool plural = n >= 4 && s->units[end - 1] == kS && s->units[end - 2] != kS;
+    const bool loneS = n == 1 && s->units[*cursor] == kS;
+    if (!plural && !loneS) return kNoEntry;
+    BeStringReplace(s, end - 1, 1, nullptr);
+    *cursor = end - 1;
+    *ws = false;
+    return 0;
+}
+
+void JoinStripPass(const Tables& t, BeString* s, uint32_t flags, bool* ws) {
+    *ws = true;
+    size_t i = 0;
+    while (i < static_cast<size_t>(s->length)) {
+        if (*ws && ClassOfBe(t, s->units[i]) == CHAR_LETTER) {
+            if (flags & NORM_JOIN_INITIALS) JoinInitials(t, s, i);
+            if ((flags & NORM_STRIP_PLURAL_S) && StripTrailingS(t, s, &i, ws) == 0) continue;
+        }
+        *ws = s->units[i] == kSpace;
+        ++i;
+    }
+}
+
+// True when the entry matches the whole word at text[0]: its units, then a separator (or the end). The
+// first unit is known to match.
+inline bool MatchesWord(const Tables& t, const char16_t* text, size_t remaining, const char16_t* entry, uint32_t length) {
+    if (length > remaining || ClassOfBe(t, text[length]) != CHAR_SEPARATOR) return false;
+    for (uint32_t k = 1; k < length; ++k)
+        if (text[k] != entry[k]) return false;
+    return true;
+}
+
+// The first entry of the table, in table order, that matches the whole word at the cursor; null if none.
+template <class Entry>
+const Entry* FindWholeWord(const Tables& t, const Entry* table, const WordIndex& index, const BeString* in,
+                           size_t cursor) {
+    const char16_t* text = in->units + cursor;
+    if (!index.Has(text[0])) return nullptr;
+    size_t count = 0;
+    const uint8_t* entries = index.Entries(text[0], &count);
+    const size_t remaining = static_cast<size_t>(in->length) - cursor;
+    for (size_t k = 0; k < count; ++k) {
+        const Entry& e = table[entries[k]];
+        if (MatchesWord(t, text, remaining, e.text, e.length)) return &e;
+    }
+    return nullptr;
+}
+
+// The writer has room for the longest replacement.
+template <bool kCollapse>
+int ReplaceWholeWord(const Tables& t, const WordReplacement* table, const WordIndex& index, Writer* out,
+                     const BeString* in, size_t* cursor, bool* ws) {
+    const WordReplacement* e = FindWholeWord(t, table, index, in, *cursor);
+    if (!e) return kNoEntry;
+    if (kCollapse)
+        out->PutCollapsed(e->replacement, e->replacementLength);
+    else
+        out->Put(e->replacement, e->replacementLength);
+    *cursor += e->length;
+    *ws = false;
+    return 0;
+}
+
+int SkipWholeWord(const Tables& t, const WordEntry* table, const WordIndex& index, const BeString* in, size_t* cursor,
+                  bool* ws) {
+    const WordEntry* e = FindWholeWord(t, table, index, in, *cursor);
+    if (!e) return kNoEntry;
+    *cursor += e->length;
+    *ws = true;
+    return 0;
+}
+
+// With kCollapse, also the repeat collapse: it only looks at the written sequence, so collapsing as
+// each unit is written gives what a separate pass over the result would.
+template <bool kCollapse>
+int WordsPassImpl(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool* ws) {
+    Writer w(out);
+    *ws = true;
+    size_t i = 0;
+    while (i < static_cast<size_t>(in->length)) {
+        if (!w.Room(t.wordStepRoom)) return FailCode();
+        const char16_t u = in->units[i];
+        if (*ws && ClassOfBe(t, u) == CHAR_LETTER) {
+            int rc = kNoEntry;
+            if (flags & NORM_ROMAN_NUMERALS)
+                rc = ReplaceWholeWord<kCollapse>(t, kRomanNumerals, t.roman, &w, in, &i, ws);
+            if (rc == kNoEntry && (flags & NORM_SPECIAL_SEQUENCES))
+                rc = ReplaceWholeWord<kCollapse>(t, kSpecialSequences, t.special, &w, in, &i, ws);
+            if (rc == kNoEntry && (flags & NORM_STOP_WORDS)) rc = SkipWholeWord(t, kStopWords, t.stop, in, &i, ws);
+            if (rc == 0) continue;
+        }
+        ++i;
+        if (u == kSpace && *ws) continue;
+        if (kCollapse)
+            w.PutCollapsed(u);
+        else
+            w.Put(u);
+        *ws = u == kSpace;
+    }
+    w.Finish();
+    return 0;
+}
+
+int WordsPass(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool collapse, bool* ws) {
+    return collapse ? WordsPassImpl<true>(t, out, in, flags, ws) : WordsPassImpl<false>(t, out, in, flags, ws);
+}
+
+int RangePass(BeString* out, const BeString* in) {
+    Truncate(out, 0);
+    for (int32_t i = 0; i < in->length; ++i) {
+        const char16_t u = BeToHost(in->units[i]);
+        bool inRange = false;
+        for (size_t r = 0; r < kRangeCount; ++r) inRange = inRange || (u >= kRanges[r].first && u <= kRanges[r].last);
+        if (!inRange && !BeStringAppendChar(out, in->units[i])) return FailCode();
+    }
+    return 0;
+}
+
+int CollapsePass(BeString* out, const BeString* in) {
+    Truncate(out, 0);
+    if (!BeStringReserve(out, in->length)) return FailCode();
+    int32_t n = 0;
+    for (int32_t i = 0; i < in->length; ++i)
+        if (in->units[i] != in->units[i + 1]) out->units[n++] = in->units[i];
+    Truncate(out, n);
+    return 0;
+}
+
+// The passes' two work strings, kept by each thread from call to call so that a call allocates
+// nothing once they have grown to the texts it sees; the room of a very long text is given back.
+struct Workspace {
+    BeString strings[2] = {};
+    ~Workspace() {
+        BeStringFree(&strings[0]);
+        BeStringFree(&strings[1]);
+    }
+    bool Prepare(size_t room) {
+        for (BeString& s : strings) {
+            if (s.units && s.capacity > kKeepBytes && room * 2 < kKeepBytes) BeStringFree(&s);
+            if (!s.units && !BeStringInitWithRoom(&s, room)) return false;
+            Truncate(&s, 0);
+            if (!BeStringReserve(&s, room)) return false;
+        }
+        return true;
+    }
+    static constexpr uint32_t kKeepBytes = 64 * 1024;
+};
+
+Workspace& ThreadWorkspace() {
+    thread_local Workspace work;
+    return work;
+}
+
+// source holds sourceLength units before its terminator. The result stays in the thread's workspace
+// (*out, *outLength) until the thread's next normalisation.
+int NormalizeOnce(const char16_t* source, size_t sourceLength, const char16_t** out, size_t* outLength,
+                  const char16_t* keep, uint32_t flags) {
+    const Tables& t = Tables::Get();
+    // Room for the source and a few replacements at once, so typical texts never grow.
+    const size_t room = sourceLength + 32;
+    Workspace& work = ThreadWorkspace();
+    if (!work.Prepare(room)) return FailCode();
+    BeString* strings = work.strings;
+    int cur = 0;
+    bool ws = false;
+    auto fail = [](int rc) { return rc; };
+    bool symbolsLeft = true;
+    int rc = FoldPass(t, &strings[cur], source, keep, false, &symbolsLeft);
+    if (rc) return fail(rc);
+    if (flags & NORM_ELISIONS) ElisionPass(t, &strings[cur], &ws);
+    // Without a symbol (or a keep-set) the symbol pass would copy the text unchanged, but for a space
+    // left at the end (a space before a trailing copied separator such as U+202A), which it removes.
+    const BeString& folded = strings[cur];
+    const bool trailingSpace = folded.length > 0 && folded.units[folded.length - 1] == kSpace;
+    if ((flags & NORM_FOLD_SYMBOLS) && (symbolsLeft || keep || trailingSpace)) {
+        if ((rc = FoldPass(t, &strings[1 - cur], strings[cur].units, keep, true))) return fail(rc);
+        cur = 1 - cur;
+    }
+    if ((flags & NORM_NUMBERS_TO_WORDS) && (rc = NumberPass(t, &strings[cur], &ws))) return fail(rc);
+    if (flags & (NORM_JOIN_INITIALS | NORM_STRIP_PLURAL_S)) JoinStripPass(t, &strings[cur], flags, &ws);
+    // The repeat collapse rides on the words pass when nothing runs between them.
+    bool collapsePending = (flags & NORM_COLLAPSE_REPEATS) != 0;
+    if (flags & (NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS)) {
+        const bool collapse = collapsePending && kRangeCount == 0;
+        if ((rc = WordsPass(t, &strings[1 - cur], &strings[cur], flags, collapse, &ws))) return fail(rc);
+        cur = 1 - cur;
+        collapsePending = collapsePending && !collapse;
+    }
+    // The range pass copies the text unit by unit; with no ranges in the table that copy changes nothing.
+    if (kRangeCount > 0) {
+        if ((rc = RangePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
+        cur = 1 - cur;
+    }
+    if (collapsePending) {
+        if ((rc = CollapsePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
+        cur = 1 - cur;
+    }
+    // The words pass may end on a kept space or a skipped stop word; only a real trailing space goes.
+    BeString& result = strings[cur];
+    if (ws && result.length > 0 && result.units[result.length - 1] == kSpace) Truncate(&result, result.length - 1);
+    if (result.length == 0) return fail(NORM_E_EMPTY);
+    *out = result.units;
+    *outLength = static_cast<size_t>(result.length);
+    return 0;
+}
+
+// The normalisation with its retry on an empty result.
+int NormalizeBe(const char16_t* source, size_t sourceLength, const char16_t** out, size_t* outLength,
+                const char16_t* keep, uint32_t flags) {
+    const int rc = NormalizeOnce(source, sourceLength, out, outLength, keep, flags);
+    if (rc != NORM_E_EMPTY) return rc;
+    if ((flags & ~static_cast<uint32_t>(NORM_JOIN_INITIALS)) == 0) return NORM_E_EMPTY;
+    return NormalizeOnce(source, sourceLength, out, outLength, keep, NORM_JOIN_INITIALS);
+}
+
+// A new heap copy of a workspace result, in its stored (big-endian) form or in native order.
+char16_t* NewResult(const char16_t* units, size_t length, bool native) {
+    auto* copy = static_cast<char16_t*>(std::malloc((length + 1) * 2));
+    if (!copy) return nullptr;
+    for (size_t i = 0; i < length; ++i) copy[i] = native ? BeToHost(units[i]) : units[i];
+    copy[length] = 0;
+    return copy;
+}
+
+// A big-endian copy of a native text: in `local` when it fits, else on the heap; *length gets its units.
+char16_t* CopyToBigEndian(const char16_t* text, char16_t* local, size_t localUnits, size_t* length) {
+    // A text that fits is swapped as its end is looked for: one pass instead of two.
+    size_t n = 0;
+    for (; n < localUnits && text[n]; ++n) local[n] = HostToBe(text[n]);
+    if (n < localUnits) {
+        local[n] = 0;
+        *length = n;
+        return local;
+    }
+    n = WcsLen(text);
+    *length = n;
+    auto* copy = static_cast<char16_t*>(std::malloc((n + 1) * 2));
+    if (!copy) return nullptr;
+    for (size_t i = 0; i < n; ++i) copy[i] = HostToBe(text[i]);
+    copy[n] = 0;
+    return copy;
+}
+
+// Converts zero-terminated UTF-8 (terminator included) to a new big-endian text.
+int Utf8ToNewBe(const char* text, char16_t** out) {
+    const size_t bytes = std::strlen(text) + 1;
+    size_t outBytes = bytes * 2;
+    auto* buffer = static_cast<char16_t*>(std::malloc(outBytes));
+    if (!buffer) return NORM_E_NOMEM;
+    if (Utf8ToUtf16BE(reinterpret_cast<const uint8_t*>(text), bytes, reinterpret_cast<uint8_t*>(buffer), &outBytes,
+                      1) != 0) {
+        std::free(buffer);
+        return NORM_E_INVALID;
+    }
+    *out = buffer;
+    return 0;
+}
+
+}  // namespace
+
+int NormalizeText(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
+    if (!source || !out) return NORM_E_INVALID;
+    const char16_t* result = nullptr;
+    size_t length = 0;
+    const int rc = NormalizeBe(source, BeStrLen(source), &result, &length, keep, flags);
+    if (rc) return rc;
+    if (!(*out = NewResult(result, length, false))) return FailCode();
+    return 0;
+}
+
+namespace {
+
+// The native text normalised; the result stays in the thread's workspace as with NormalizeBe.
+int NormalizeNative(const char16_t* source, const char16_t* keep, uint32_t flags, const char16_t** result,
+                    size_t* resultLength) {
+    char16_t localSource[256];
+    char16_t localKeep[64];
+    size_t sourceLength = 0;
+    size_t keepLength = 0;
+    char16_t* src = CopyToBigEndian(source, localSource, 256, &sourceLength);
+    if (!src) return NORM_E_NOMEM;
+    char16_t* keepBe = nullptr;
+    if (keep && !(keepBe = CopyToBigEndian(keep, localKeep, 64, &keepLength))) {
+        if (src != localSource) std::free(src);
+        return NORM_E_NOMEM;
+    }
+    const int rc = NormalizeBe(src, sourceLength, result, resultLength, keepBe, flags);
+    if (src != localSource) std::free(src);
+    if (keepBe != localKeep) std::free(keepBe);
+    return rc;
+}
+
+}  // namespace
+
+int NormalizeTextW(const char16_t* source, char16_t** out, const char16_t* keep, uint32_t flags) {
+    if (!source || !out) return NORM_E_INVALID;
+    const char16_t* result = nullptr;
+    size_t length = 0;
+    const int rc = NormalizeNative(source, keep, flags, &result, &length);
+    if (rc) return rc;
+    if (!(*out = NewResult(result, length, true))) return NORM_E_NOMEM;
+    return 0;
+}
+
+int NormalizeTextWInto(const char16_t* source, char16_t* destination, size_t destinationChars, const char16_t* keep,
+                       uint32_t flags, size_t* length) {
+    if (length) *length = 0;
+    if (!source || !destination || destinationChars == 0) return NORM_E_INVALID;
+    const char16_t* result = nullptr;
+    size_t n = 0;
+    const int rc = NormalizeNative(source, keep, flags, &result, &n);
+    if (rc) return rc;
+    if (length) *length = n;
+    const size_t fit = n < destinationChars ? n : destinationChars - 1;
+    for (size_t i = 0; i < fit; ++i) destination[i] = BeToHost(result[i]);
+    destination[fit] = 0;
+    return fit == n ? 0 : NORM_E_RANGE;
+}
+
+int NormalizeTextUtf8ToBE(const char* source, char16_t** out, const char* keep, uint32_t flags) {
+    if (!source || !out) return NORM_E_INVALID;
+    char16_t* src = nullptr;
+    int rc = Utf8ToNewBe(source, &src);
+    if (rc) return rc;
+    char16_t* keepBe = nullptr;
+    if (keep && (rc = Utf8ToNewBe(keep, &keepBe))) {
+        std::free(src);
+        return rc;
+    }
+    rc = NormalizeText(src, out, keepBe, flags);
+    std::free(src);
+    std::free(keepBe);
+    return rc;
+}
+
+int NormalizeTextUtf8(const char* source, char** out, const char* keep, uint32_t flags) {
+    if (!out) return NORM_E_INVALID;
+    char16_t* be = nullptr;
+    const int rc = NormalizeTextUtf8ToBE(source, &be, keep, flags);
+    if (rc) return rc;
+    const size_t units = BeStrLen(be) + 1;
+    size_t outBytes = units * 4 + 4;
+    auto* utf8 = static_cast<char*>(std::malloc(outBytes));
+    if (!utf8) {
+        std::free(be);
+        return NORM_E_NOMEM;
+    }
+    const int conv = Utf16BEToUtf8(reinterpret_cast<const uint8_t*>(be), units * 2, reinterpret_cast<uint8_t*>(utf8),
+                                   &outBytes, 1);
+    std::free(be);
+    if (conv != 0) {
+        std::free(utf8);
+        return NORM_E_INVALID;
+    }
+    *out = utf8;
+    return 0;
+}
+
+}  // namespace norm_reference

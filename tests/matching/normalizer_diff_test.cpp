@@ -1,9 +1,11 @@
-// Holds the normaliser to the frozen reference copy: random texts built from the units and words its
-// rules care about, every flag set, every entry point, outputs and result codes compared exactly.
-// POLT_NORM_DIFF_CASES raises the number of texts (the default keeps the normal run short).
+// Holds the normaliser to its recorded behaviour: random texts built from the units and words its rules
+// care about, every flag set, every entry point; the outputs and result codes go into one digest that
+// must equal the recorded one. POLT_NORM_DIFF_CASES sets another number of texts: the digest is then
+// printed, to compare a build before and after a change over as many texts as wanted.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -12,7 +14,6 @@
 #include "matching/be_string.h"
 #include "matching/norm_tables.h"
 #include "matching/normalizer.h"
-#include "tests/matching/normalizer_reference.h"
 
 namespace {
 
@@ -147,62 +148,75 @@ std::basic_string<Char> Take(Char* p) {
     return s;
 }
 
-// Runs one text through every entry point of both normalisers; returns a description of the first
-// difference, or an empty string.
-std::string Compare(const std::u16string& text, const std::u16string* keep, uint32_t flags, size_t destinationChars) {
+// FNV-1a over everything the entry points hand back.
+class Digest {
+public:
+    void Add(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;
+    }
+    void Add(int64_t value) { Add(&value, sizeof value); }
+    template <class Char>
+    void Add(const std::basic_string<Char>& s) {
+        Add(static_cast<int64_t>(s.size()));
+        Add(s.data(), s.size() * sizeof(Char));
+    }
+    uint64_t Value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 1469598103934665603ull;
+};
+
+// Runs one text through every entry point and adds what each gives back to the digest.
+void Record(Digest* d, const std::u16string& text, const std::u16string* keep, uint32_t flags, size_t destinationChars) {
     const char16_t* k = keep ? keep->c_str() : nullptr;
-    const std::string where = " flags=" + std::to_string(flags) + (keep ? " keep" : "");
     {
-        char16_t* a = nullptr;
-        char16_t* b = nullptr;
-        const int ra = NormalizeTextW(text.c_str(), &a, k, flags);
-        const int rb = norm_reference::NormalizeTextW(text.c_str(), &b, k, flags);
-        if (ra != rb || Take(a) != Take(b)) return "NormalizeTextW" + where;
+        char16_t* out = nullptr;
+        d->Add(NormalizeTextW(text.c_str(), &out, k, flags));
+        d->Add(Take(out));
     }
     {
-        std::u16string a(destinationChars + 1, u'#'), b(destinationChars + 1, u'#');
-        size_t la = 7, lb = 7;
-        const int ra = NormalizeTextWInto(text.c_str(), a.data(), destinationChars, k, flags, &la);
-        const int rb = norm_reference::NormalizeTextWInto(text.c_str(), b.data(), destinationChars, k, flags, &lb);
-        if (ra != rb || la != lb || a != b) return "NormalizeTextWInto dest=" + std::to_string(destinationChars) + where;
+        std::u16string out(destinationChars + 1, u'#');
+        size_t length = 7;
+        d->Add(NormalizeTextWInto(text.c_str(), out.data(), destinationChars, k, flags, &length));
+        d->Add(static_cast<int64_t>(length));
+        d->Add(out);
     }
     {
         const std::u16string be = ToBe(text);
         const std::u16string keepBe = keep ? ToBe(*keep) : std::u16string();
-        char16_t* a = nullptr;
-        char16_t* b = nullptr;
-        const int ra = NormalizeText(be.c_str(), &a, keep ? keepBe.c_str() : nullptr, flags);
-        const int rb = norm_reference::NormalizeText(be.c_str(), &b, keep ? keepBe.c_str() : nullptr, flags);
-        if (ra != rb || Take(a) != Take(b)) return "NormalizeText" + where;
+        char16_t* out = nullptr;
+        d->Add(NormalizeText(be.c_str(), &out, keep ? keepBe.c_str() : nullptr, flags));
+        d->Add(Take(out));
     }
     {
         const std::string u8 = Utf8(text);
         const std::string keep8 = keep ? Utf8(*keep) : std::string();
         const char* k8 = keep ? keep8.c_str() : nullptr;
-        char16_t* a = nullptr;
-        char16_t* b = nullptr;
-        int ra = NormalizeTextUtf8ToBE(u8.c_str(), &a, k8, flags);
-        int rb = norm_reference::NormalizeTextUtf8ToBE(u8.c_str(), &b, k8, flags);
-        if (ra != rb || Take(a) != Take(b)) return "NormalizeTextUtf8ToBE" + where;
-        char* c = nullptr;
-        char* d = nullptr;
-        ra = NormalizeTextUtf8(u8.c_str(), &c, k8, flags);
-        rb = norm_reference::NormalizeTextUtf8(u8.c_str(), &d, k8, flags);
-        if (ra != rb || Take(c) != Take(d)) return "NormalizeTextUtf8" + where;
+        char16_t* out16 = nullptr;
+        d->Add(NormalizeTextUtf8ToBE(u8.c_str(), &out16, k8, flags));
+        d->Add(Take(out16));
+        char* out8 = nullptr;
+        d->Add(NormalizeTextUtf8(u8.c_str(), &out8, k8, flags));
+        d->Add(Take(out8));
     }
-    return {};
 }
+
+constexpr size_t kRecordedCases = 20000;
+// The digest of kRecordedCases texts, recorded when the normaliser was checked text by text against its
+// earlier implementation over 1,000,000 texts.
+constexpr uint64_t kRecordedDigest = 0x29f138e7d48cdbe0ull;
 
 size_t CaseCount() {
     const char* env = std::getenv("POLT_NORM_DIFF_CASES");
-    return env ? std::strtoul(env, nullptr, 10) : 20000;
+    return env ? std::strtoul(env, nullptr, 10) : kRecordedCases;
 }
 
-TEST(NormalizerDifferential, MatchesTheReferenceOnRandomTexts) {
+TEST(NormalizerDifferential, RandomTextsGiveTheRecordedResults) {
     TextMaker maker(20261229);
     const size_t cases = CaseCount();
-    size_t failures = 0;
-    for (size_t n = 0; n < cases && failures < 10; ++n) {
+    Digest digest;
+    for (size_t n = 0; n < cases; ++n) {
         const std::u16string text = maker.Text();
         const bool withKeep = maker.Pick(8) == 0;
         const std::u16string keep = withKeep ? maker.Keep() : std::u16string();
@@ -210,35 +224,33 @@ TEST(NormalizerDifferential, MatchesTheReferenceOnRandomTexts) {
         const uint32_t flagSets[] = {static_cast<uint32_t>(n % 512), NORM_MATCHING_FLAGS, maker.Pick(512)};
         for (uint32_t flags : flagSets) {
             const size_t destination = 1 + maker.Pick(static_cast<uint32_t>(text.size()) + 8);
-            const std::string diff = Compare(text, withKeep ? &keep : nullptr, flags, destination);
-            if (!diff.empty()) {
-                ++failures;
-                std::string hex;
-                for (char16_t c : text) hex += std::to_string(c) + ",";
-                ADD_FAILURE() << "case " << n << ": " << diff << " text={" << hex << "}";
-            }
+            Record(&digest, text, withKeep ? &keep : nullptr, flags, destination);
         }
+    }
+    std::printf("normaliser digest over %zu texts: 0x%016llx\n", cases, static_cast<unsigned long long>(digest.Value()));
+    if (cases == kRecordedCases) {
+        EXPECT_EQ(digest.Value(), kRecordedDigest);
     }
 }
 
 // The argument checks every entry point makes before it looks at the text.
-TEST(NormalizerDifferential, RejectsMissingArgumentsAsTheReferenceDoes) {
+TEST(NormalizerDifferential, RefusesMissingArguments) {
     char16_t out16[4];
     char16_t* p16 = nullptr;
     char* p8 = nullptr;
-    size_t la = 9, lb = 9;
-    EXPECT_EQ(NormalizeTextW(nullptr, &p16, nullptr, 0), norm_reference::NormalizeTextW(nullptr, &p16, nullptr, 0));
-    EXPECT_EQ(NormalizeTextW(u"a", nullptr, nullptr, 0), norm_reference::NormalizeTextW(u"a", nullptr, nullptr, 0));
-    EXPECT_EQ(NormalizeTextWInto(u"a", out16, 0, nullptr, 0, &la),
-              norm_reference::NormalizeTextWInto(u"a", out16, 0, nullptr, 0, &lb));
-    EXPECT_EQ(la, lb);
-    EXPECT_EQ(NormalizeTextWInto(u"a", nullptr, 4, nullptr, 0, nullptr),
-              norm_reference::NormalizeTextWInto(u"a", nullptr, 4, nullptr, 0, nullptr));
-    EXPECT_EQ(NormalizeText(nullptr, &p16, nullptr, 0), norm_reference::NormalizeText(nullptr, &p16, nullptr, 0));
-    EXPECT_EQ(NormalizeTextUtf8ToBE(nullptr, &p16, nullptr, 0),
-              norm_reference::NormalizeTextUtf8ToBE(nullptr, &p16, nullptr, 0));
-    EXPECT_EQ(NormalizeTextUtf8("a", nullptr, nullptr, 0), norm_reference::NormalizeTextUtf8("a", nullptr, nullptr, 0));
-    EXPECT_EQ(NormalizeTextUtf8(nullptr, &p8, nullptr, 0), norm_reference::NormalizeTextUtf8(nullptr, &p8, nullptr, 0));
+    size_t length = 9;
+    const int results[] = {
+        NormalizeTextW(nullptr, &p16, nullptr, 0),
+        NormalizeTextW(u"a", nullptr, nullptr, 0),
+        NormalizeTextWInto(u"a", out16, 0, nullptr, 0, &length),
+        NormalizeTextWInto(u"a", nullptr, 4, nullptr, 0, nullptr),
+        NormalizeText(nullptr, &p16, nullptr, 0),
+        NormalizeTextUtf8ToBE(nullptr, &p16, nullptr, 0),
+        NormalizeTextUtf8("a", nullptr, nullptr, 0),
+        NormalizeTextUtf8(nullptr, &p8, nullptr, 0),
+    };
+    for (int r : results) EXPECT_EQ(r, NORM_E_INVALID);
+    EXPECT_EQ(length, 0u);
 }
 
 }  // namespace

@@ -33,12 +33,6 @@ private:
     CPoltFileInfoList* list_;
 };
 
-LONG CountOf(CPoltFileInfoList* list) {
-    LONG n = 0;
-    if (list && FAILED(list->get_Count(&n))) n = 0;
-    return n;
-}
-
 // The frame for a host-side call that reads a tag; the call has no run of its own.
 class CallJob final : public Job {
 public:

@@ -127,3 +127,10 @@ private:
 // Class-factory entry of the object map: a new list, aggregated when `outer` is given (then only IUnknown may
 // be asked for).
 HRESULT CreateFileInfoListObject(IUnknown* outer, REFIID riid, void** ppv);
+
+// The list's count; 0 for no list or one that cannot tell.
+inline LONG CountOf(CPoltFileInfoList* list) {
+    LONG n = 0;
+    if (list && FAILED(list->get_Count(&n))) n = 0;
+    return n;
+}

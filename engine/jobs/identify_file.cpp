@@ -33,11 +33,6 @@ ModeRules RulesFor(LONG mode) {
     }
 }
 
-LONG CountOf(CPoltFileInfoList* list) {
-    LONG n = 0;
-    return SUCCEEDED(list->get_Count(&n)) ? n : 0;
-}
-
 // Adds a stage's results: items with a disc and a real per-file code, one per disc track.
 bool AddResults(CPoltFileInfoList* results, HRESULT stageHr, IPoltFileInfoList* found) {
     return SUCCEEDED(stageHr) && found && SUCCEEDED(results->AppendFileInfoListMatchesNoDuplicate(found));

@@ -14,12 +14,6 @@ namespace {
 
 using platform::ComPtr;
 
-LONG CountOf(CPoltFileInfoList* list) {
-    LONG n = 0;
-    if (list && FAILED(list->get_Count(&n))) n = 0;
-    return n;
-}
-
 // The identifying mode of a file identified on its own in a LibraryID run.
 constexpr LONG kPerFileIdentifyMode = 5;
 

@@ -5,7 +5,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <string>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "module/exports.h"
 #include "platform/bstr.h"
 #include "platform/comptr.h"
+#include "platform/object_base.h"
 #include "results/fileinfo.h"
 #include "tests/support/sibling_path.h"
 
@@ -26,23 +26,13 @@ using platform::ComPtr;
 inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // A host's fingerprint: the signature the stand-in's waveform lookup compares.
-class HostFingerprint final : public IPoltFonolixFingerprint {
+class HostFingerprint final : public IPoltFonolixFingerprint,
+                              public platform::ComObjectRoot<platform::AtomicRefCount> {
 public:
     explicit HostFingerprint(std::u16string signature) : signature_(std::move(signature)) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (riid != IUnknown::iid && riid != IDispatch::iid && riid != IFingerprintImpl::iid &&
-            riid != IPoltFonolixFingerprint::iid)
-            return E_NOINTERFACE;
-        *ppv = static_cast<IPoltFonolixFingerprint*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+    POLT_COM_OBJECT_IUNKNOWN()
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override {
+        return platform::QueryInterfaceFor<IPoltFonolixFingerprint, IFingerprintImpl, IDispatch>(this, riid, ppv);
     }
     STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -67,7 +57,6 @@ private:
         *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         return S_OK;
     }
-    std::atomic<ULONG> refs_{1};
     std::u16string signature_;
 };
 
@@ -112,8 +101,8 @@ inline ComPtr<CPoltFileInfo> TrackFile(const std::string& path, int album, int t
     ComPtr<CPoltFileInfo> info;
     CPoltFileInfo::Create(&info);
     info->put_Filename(BStr(U16(path)).Get());
-    ComPtr<IPoltFonolixFingerprint> fingerprint;
-    fingerprint.Attach(new HostFingerprint(signature(album * tracks + track)));
+    ComPtr<HostFingerprint> fingerprint;
+    platform::CreateComObject(&fingerprint, nullptr, signature(album * tracks + track));
     info->put_Fingerprint(fingerprint.Get());
     if (tagged) {
         ComPtr<IPoltTag> tag;

@@ -60,6 +60,8 @@ public:
         n_ += static_cast<size_t>(consumed);
     }
     size_t Size() const { return n_; }
+    const char16_t* At(size_t k) const { return units_ + k; }
+    void Truncate(size_t k) { n_ = k; }
     void DropLast() { --n_; }
     void Finish() {
         s_->length = static_cast<int32_t>(n_);
@@ -116,6 +118,30 @@ private:
     uint8_t order_[kMaxEntries] = {};
 };
 
+// Which words of a text can be entries of the words pass's tables: an entry matches a whole word, so
+// one without a separator in it matches only a word of its own length. Tells by the word's first unit
+// and its length whether the tables are worth a look.
+class WordFilter {
+public:
+    template <class Entry>
+    void Add(const Entry* table, const uint8_t* classOfStored) {
+        for (const Entry* e = table; e->text; ++e) {
+            uint32_t& mask = lengthsOfNative_[BeToHost(e->text[0])];
+            bool separator = false;
+            for (uint32_t k = 0; k < e->length; ++k) separator = separator || (classOfStored[e->text[k]] & 7) == CHAR_SEPARATOR;
+            mask |= separator ? kAnyLength : LengthBit(e->length);
+        }
+    }
+    // True when an entry may match the word of `length` units starting with the stored unit u.
+    bool MayMatch(char16_t u, size_t length) const { return (lengthsOfNative_[BeToHost(u)] & (LengthBit(length) | kAnyLength)) != 0; }
+    bool MayStart(char16_t u) const { return lengthsOfNative_[BeToHost(u)] != 0; }
+
+private:
+    static uint32_t LengthBit(size_t length) { return 2u << (length < 30 ? length : 30); }
+    static constexpr uint32_t kAnyLength = 1;  // an entry with a separator in it: any word may start it
+    uint32_t lengthsOfNative_[65536] = {};
+};
+
 template <class Entry>
 uint32_t LongestReplacement(const Entry* table) {
     uint32_t longest = 0;
@@ -128,6 +154,7 @@ struct Tables {
     size_t foldStepRoom;   // units one folding step may write: the longest record text and two spaces
     size_t wordStepRoom;   // units one step of the words pass may write
     WordIndex elisions{kElisions}, roman{kRomanNumerals}, special{kSpecialSequences}, stop{kStopWords};
+    WordFilter words;  // over the roman numerals, the special sequences and the stop words
     CharRecord defaultPage[256];
     const CharRecord* pages[256];  // by the unit's high byte; absent pages point to defaultPage
     // Class of each unit, indexed by the stored (big-endian) form.
@@ -149,6 +176,29 @@ struct Tables {
     uint8_t firstPassStep[65536];
     uint8_t symbolPassStep[65536];
     char16_t singleOfNative[65536];  // stored form of a one-unit replacement
+    // What the fused fold (both folding passes and the elisions in one) does with a native unit. It
+    // takes the units whose first-pass result is a fixed text of letters, digits and the like, a space
+    // or nothing, and every symbol, and refuses the rest (kFusedRefuse): a call with such a unit goes
+    // the way of the separate passes.
+    enum FusedStep : uint8_t {
+        kFusedRefuse = 0,
+        kFusedPlain,    // one plain unit, itself or its replacement (plainOfNative)
+        kFusedEnd,      // the terminator
+        kFusedText,     // its record's text
+        kFusedSpace,    // a separator: a space unless one is already due
+        kFusedDrop,     // nothing
+        kSymbolCopy,    // a symbol the symbol pass keeps
+        kSymbolSingle,  // a symbol with a one-unit replacement
+        kSymbolSpace,   // a symbol that separates
+        kSymbolDrop,    // a symbol that goes
+        kSymbolGeneral, // a symbol whose step needs its neighbours or writes a longer text
+    };
+    uint8_t fusedStep[65536];
+    char16_t plainOfNative[65536];  // stored form of the unit a kFusedPlain step writes
+    // Classes of the first and the last unit the first pass writes for a unit the fused fold takes
+    // (low and high nibble).
+    uint8_t fusedClasses[65536];
+    bool fusedElisions;  // every elision is letters and the like ending in one symbol
 
     Tables() {
         for (CharRecord& r : defaultPage) r = kDefaultCharRecord;
@@ -164,6 +214,15 @@ struct Tables {
             firstPassStep[u] = general ? uint8_t{kGeneralStep} : FirstPassStep(r);
             symbolPassStep[u] = general ? uint8_t{kGeneralStep} : SymbolPassStep(r, stored == kSpace);
         }
+        for (uint32_t u = 0; u < 65536; ++u) SetFusedStep(static_cast<char16_t>(u));
+        words.Add(kRomanNumerals, classOfStored);
+        words.Add(kSpecialSequences, classOfStored);
+        words.Add(kStopWords, classOfStored);
+        fusedElisions = true;
+        for (const WordEntry* e = kElisions; e->text; ++e) {
+            fusedElisions = fusedElisions && e->length >= 2 && ClassOfBe(e->text[e->length - 1]) == CHAR_SYMBOL;
+            for (uint32_t k = 0; k + 1 < e->length; ++k) fusedElisions = fusedElisions && IsPlainBe(e->text[k]);
+        }
         uint32_t longest = 0;
         for (const CharRecord* page : kCharPages)
             for (int k = 0; page && k < 256; ++k) longest = page[k].length > longest ? page[k].length : longest;
@@ -173,6 +232,52 @@ struct Tables {
         const uint32_t words = LongestReplacement(kRomanNumerals);
         const uint32_t specials = LongestReplacement(kSpecialSequences);
         wordStepRoom = (words > specials ? words : specials) + 1;
+    }
+    uint8_t ClassOfBe(char16_t u) const { return classOfStored[u] & kClassBits; }
+    // A stored unit the symbol pass copies and that ends no word: neither a separator nor a symbol.
+    bool IsPlainBe(char16_t u) const { return ClassOfBe(u) != CHAR_SEPARATOR && ClassOfBe(u) != CHAR_SYMBOL; }
+    void SetFusedStep(char16_t u) {
+        const CharRecord& r = pages[u >> 8][u & 0xFF];
+        const char16_t stored = HostToBe(u);
+        uint8_t step = kFusedRefuse;
+        uint8_t first = r.charClass, last = r.charClass;
+        if (u == 0) {
+            step = kFusedEnd;
+        } else if (firstPassStep[u] == kGeneralStep && r.charClass != CHAR_SYMBOL) {
+            // A longer replacement of plain units; pairs, neighbours and words are left to the passes.
+            bool plain = r.action == ACT_REPLACE && r.length > 1 && !(u >= 0xFF76 && u <= 0xFF8E);
+            for (uint32_t k = 0; plain && k < r.length; ++k) plain = IsPlainBe(r.text[k]);
+            if (plain) {
+                step = kFusedText;
+                first = ClassOfBe(r.text[0]);
+                last = ClassOfBe(r.text[r.length - 1]);
+            }
+        } else if (r.charClass == CHAR_SYMBOL) {
+            switch (symbolPassStep[u] & kStepBits) {
+                case kPutSame: step = kSymbolCopy; break;
+                case kPutSingle: step = kSymbolSingle; break;
+                case kPutSpace: step = kSymbolSpace; break;
+                case kDropUnit: step = kSymbolDrop; break;
+                default: step = symbolPassStep[u] == kGeneralStep ? uint8_t{kSymbolGeneral} : uint8_t{kFusedRefuse}; break;
+            }
+        } else {
+            switch (firstPassStep[u] & kStepBits) {
+                case kPutSame:
+                    step = IsPlainBe(stored) ? uint8_t{kFusedPlain} : uint8_t{kFusedRefuse};
+                    plainOfNative[u] = stored;
+                    break;
+                case kPutSingle:
+                    step = IsPlainBe(singleOfNative[u]) ? uint8_t{kFusedPlain} : uint8_t{kFusedRefuse};
+                    plainOfNative[u] = singleOfNative[u];
+                    first = last = ClassOfBe(singleOfNative[u]);
+                    break;
+                case kPutSpace: step = kFusedSpace; first = last = CHAR_SEPARATOR; break;
+                case kDropUnit: step = kFusedDrop; break;
+                default: break;  // a copied separator: the passes' end rules treat it apart
+            }
+        }
+        fusedStep[u] = step;
+        fusedClasses[u] = static_cast<uint8_t>(first | (last << 4));
     }
     // The steps of FoldPassImpl's branches without a keep-set, for the cases they cover.
     static uint8_t ActionStep(const CharRecord& r) {
@@ -332,6 +437,172 @@ int FoldPass(const Tables& t, BeString* dst, const char16_t* src, size_t srcLeng
              bool symbolPass, bool* symbolsLeft = nullptr) {
     return keep ? FoldPassImpl<true>(t, dst, src, srcLength, keep, symbolPass, symbolsLeft)
                 : FoldPassImpl<false>(t, dst, src, srcLength, nullptr, symbolPass, symbolsLeft);
+}
+
+constexpr int kNotTaken = -1;  // the fused fold met a unit it does not take; never leaves this file
+
+// Class of the first unit the first pass writes from src on, right after a symbol (so a separator
+// writes its space); kNotTaken when a unit there is not one the fused fold takes.
+int NextFirstPassClass(const Tables& t, const char16_t* src) {
+    for (;; ++src) {
+        const uint8_t step = t.fusedStep[*src];
+        if (step == Tables::kFusedRefuse) return kNotTaken;
+        if (step == Tables::kFusedEnd) return CHAR_SEPARATOR;
+        if (step != Tables::kFusedDrop) return t.fusedClasses[*src] & 0x0F;
+    }
+}
+
+// The symbol pass's step for the symbol src[0] (native u); before is the class of the unit the first
+// pass kept ahead of it.
+int SymbolStep(const Tables& t, Writer* w, const char16_t* src, char16_t u, uint8_t before, bool* sep) {
+    switch (t.fusedStep[u]) {
+        case Tables::kSymbolCopy:
+            w->Put(HostToBe(u));
+            *sep = false;
+            return 0;
+        case Tables::kSymbolSingle:
+            w->Put(t.singleOfNative[u]);
+            *sep = false;
+            return 0;
+        case Tables::kSymbolSpace:
+            if (!*sep) w->Put(kSpace);
+            *sep = true;
+            return 0;
+        case Tables::kSymbolDrop:
+            return 0;
+        default:
+            break;
+    }
+    const CharRecord* rec = LookupCharRecord(u);
+    auto after = [&] { return NextFirstPassClass(t, src + 1); };
+    switch (rec->action) {
+        case ACT_WORD:
+            if (!*sep) w->Put(kSpace);
+            w->Put(rec->text, rec->length);
+            w->Put(kSpace);
+            *sep = true;
+            return 0;
+        case ACT_REPLACE_NEXT_TO_LETTER: {
+            if (*sep) return 0;
+            const int next = before == CHAR_LETTER ? int{CHAR_LETTER} : after();
+            if (next == kNotTaken) return kNotTaken;
+            if (next == CHAR_LETTER) {
+                w->Put(rec->text, rec->length);
+                *sep = false;
+            }
+            return 0;
+        }
+        case ACT_REPLACE_BETWEEN_LETTERS: {
+            if (*sep) return 0;
+            const int next = before == CHAR_LETTER ? after() : int{CHAR_OTHER};
+            if (next == kNotTaken) return kNotTaken;
+            if (next == CHAR_LETTER) {
+                w->Put(rec->text, rec->length);
+                *sep = false;
+            } else {
+                w->Put(kSpace);
+                *sep = true;
+            }
+            return 0;
+        }
+        case ACT_DROP_BETWEEN_DIGITS: {
+            if (*sep) return 0;
+            const int next = before == CHAR_DIGIT ? after() : int{CHAR_OTHER};
+            if (next == kNotTaken) return kNotTaken;
+            if (next != CHAR_DIGIT) {
+                w->Put(kSpace);
+                *sep = true;
+            }
+            return 0;
+        }
+        default:  // ACT_REPLACE and any unknown action
+            w->Put(rec->text, rec->length);
+            *sep = false;
+            return 0;
+    }
+}
+
+// True when out[begin..] with the stored symbol after it is an elision; the units since begin are
+// plain (IsPlainBe), so they are what the first pass wrote there.
+bool EndsElision(const Writer& w, size_t begin, char16_t symbol) {
+    const size_t units = w.Size() - begin;
+    for (const WordEntry* e = kElisions; e->text; ++e)
+        if (e->length == units + 1 && e->text[units] == symbol && std::memcmp(w.At(begin), e->text, units * 2) == 0)
+            return true;
+    return false;
+}
+
+// The first fold, the elisions (when asked for) and the symbol fold in one pass, for a native source
+// and no keep-set: the result of the three passes one after the other, or kNotTaken for a source with
+// a unit that needs more than a fixed step (Tables::FusedStep). Two separator states are kept, the
+// first pass's and the symbol pass's, and the word the first pass is in, for the elisions.
+int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions) {
+    Writer w(dst);
+    bool firstSep = true, symbolSep = true;
+    // Class of the last unit the first pass kept, for the symbol pass's neighbour rules: kept here
+    // unless that unit was plain, when it is the last unit written.
+    enum : uint8_t { kLastPlain = 0xFF };
+    uint8_t last = CHAR_SEPARATOR;
+    // The word the first pass is in: where its units begin in the output, while they are all plain.
+    bool plainWord = elisions;
+    size_t wordBegin = 0;
+    bool symbolSepAtWord = true;
+    for (size_t i = 0;; ++i) {
+        // Plain units, most of any text, in a tight loop.
+        if (t.fusedStep[src[i]] == Tables::kFusedPlain) {
+            do {
+                if (!w.Room(1)) return FailCode();
+                w.Put(t.plainOfNative[src[i]]);
+            } while (t.fusedStep[src[++i]] == Tables::kFusedPlain);
+            firstSep = symbolSep = false;
+            last = kLastPlain;
+        }
+        if (!w.Room(t.foldStepRoom)) return FailCode();
+        const char16_t u = src[i];
+        switch (t.fusedStep[u]) {
+            case Tables::kFusedEnd:
+                if (symbolSep && w.Size() > 0) w.DropLast();
+                w.Finish();
+                return 0;
+            case Tables::kFusedText: {
+                const CharRecord* rec = LookupCharRecord(u);
+                w.Put(rec->text, rec->length);
+                firstSep = symbolSep = false;
+                last = t.fusedClasses[u] >> 4;
+                break;
+            }
+            case Tables::kFusedSpace:
+                if (firstSep) break;
+                firstSep = true;
+                last = CHAR_SEPARATOR;
+                if (!symbolSep) w.Put(kSpace);
+                symbolSep = true;
+                plainWord = elisions;
+                wordBegin = w.Size();
+                symbolSepAtWord = true;
+                break;
+            case Tables::kFusedDrop:
+                break;
+            case Tables::kFusedRefuse:
+                return kNotTaken;
+            default: {  // a symbol: the first pass copies it, then the elisions, then the symbol pass
+                firstSep = false;
+                const char16_t stored = HostToBe(u);
+                if (plainWord && EndsElision(w, wordBegin, stored)) {
+                    w.Truncate(wordBegin);
+                    symbolSep = symbolSepAtWord;
+                    last = CHAR_SEPARATOR;
+                    break;
+                }
+                plainWord = false;
+                const uint8_t before = last == kLastPlain ? t.ClassOfBe(*w.At(w.Size() - 1)) : last;
+                const int rc = SymbolStep(t, &w, src + i, u, before, &symbolSep);
+                if (rc) return rc;
+                last = CHAR_SYMBOL;
+                break;
+            }
+        }
+    }
 }
 
 void ElisionPass(const Tables& t, BeString* s, bool* ws) {
@@ -497,6 +768,13 @@ int SkipWholeWord(const Tables& t, const WordEntry* table, const WordIndex& inde
     return 0;
 }
 
+// Units from in[i] to the next separator or the end.
+size_t WordLength(const Tables& t, const BeString* in, size_t i) {
+    size_t end = i;
+    while (ClassOfBe(t, in->units[end]) != CHAR_SEPARATOR) ++end;  // the terminator is a separator
+    return end - i;
+}
+
 // With kCollapse, also the repeat collapse: it only looks at the written sequence, so collapsing as
 // each unit is written gives what a separate pass over the result would.
 template <bool kCollapse>
@@ -507,7 +785,8 @@ int WordsPassImpl(const Tables& t, BeString* out, const BeString* in, uint32_t f
     while (i < static_cast<size_t>(in->length)) {
         if (!w.Room(t.wordStepRoom)) return FailCode();
         const char16_t u = in->units[i];
-        if (*ws && ClassOfBe(t, u) == CHAR_LETTER) {
+        if (*ws && ClassOfBe(t, u) == CHAR_LETTER && t.words.MayStart(u) &&
+            t.words.MayMatch(u, WordLength(t, in, i))) {
             int rc = kNoEntry;
             if (flags & NORM_ROMAN_NUMERALS)
                 rc = ReplaceWholeWord<kCollapse>(t, kRomanNumerals, t.roman, &w, in, &i, ws);
@@ -573,62 +852,91 @@ struct Workspace {
     static constexpr uint32_t kKeepBytes = 64 * 1024;
 };
 
+// Room the workspace starts a call with when the source's length is not known: typical texts fit.
+constexpr size_t kTypicalRoom = 256;
+
 Workspace& ThreadWorkspace() {
     thread_local Workspace work;
     return work;
 }
 
-// source holds sourceLength units before its terminator. The result stays in the thread's workspace
-// (*out, *outLength) until the thread's next normalisation.
+// The passes after the folds, on strings[cur]; ws is the separator state the folds left. The result
+// stays in the thread's workspace (*out, *outLength) until the thread's next normalisation.
+int WordPasses(const Tables& t, BeString* strings, int cur, uint32_t flags, bool ws, const char16_t** out,
+               size_t* outLength) {
+    int rc = 0;
+    if ((flags & NORM_NUMBERS_TO_WORDS) && (rc = NumberPass(t, &strings[cur], &ws))) return rc;
+    if (flags & (NORM_JOIN_INITIALS | NORM_STRIP_PLURAL_S)) JoinStripPass(t, &strings[cur], flags, &ws);
+    // The repeat collapse rides on the words pass when nothing runs between them.
+    bool collapsePending = (flags & NORM_COLLAPSE_REPEATS) != 0;
+    if (flags & (NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS)) {
+        const bool collapse = collapsePending && kRangeCount == 0;
+        if ((rc = WordsPass(t, &strings[1 - cur], &strings[cur], flags, collapse, &ws))) return rc;
+        cur = 1 - cur;
+        collapsePending = collapsePending && !collapse;
+    }
+    // The range pass copies the text unit by unit; with no ranges in the table that copy changes nothing.
+    if (kRangeCount > 0) {
+        if ((rc = RangePass(&strings[1 - cur], &strings[cur]))) return rc;
+        cur = 1 - cur;
+    }
+    if (collapsePending) {
+        if ((rc = CollapsePass(&strings[1 - cur], &strings[cur]))) return rc;
+        cur = 1 - cur;
+    }
+    // The words pass may end on a kept space or a skipped stop word; only a real trailing space goes.
+    BeString& result = strings[cur];
+    if (ws && result.length > 0 && result.units[result.length - 1] == kSpace) Truncate(&result, result.length - 1);
+    if (result.length == 0) return NORM_E_EMPTY;
+    *out = result.units;
+    *outLength = static_cast<size_t>(result.length);
+    return 0;
+}
+
+// source holds sourceLength big-endian units before its terminator.
 int NormalizeOnce(const char16_t* source, size_t sourceLength, const char16_t** out, size_t* outLength,
                   const char16_t* keep, uint32_t flags) {
     const Tables& t = Tables::Get();
     // Room for the source and a few replacements at once, so typical texts never grow.
-    const size_t room = sourceLength + 32;
     Workspace& work = ThreadWorkspace();
-    if (!work.Prepare(room)) return FailCode();
+    if (!work.Prepare(sourceLength + 32)) return FailCode();
     BeString* strings = work.strings;
     int cur = 0;
     bool ws = false;
-    auto fail = [](int rc) { return rc; };
     bool symbolsLeft = true;
     int rc = FoldPass(t, &strings[cur], source, sourceLength, keep, false, &symbolsLeft);
-    if (rc) return fail(rc);
+    if (rc) return rc;
     if (flags & NORM_ELISIONS) ElisionPass(t, &strings[cur], &ws);
     // Without a symbol (or a keep-set) the symbol pass would copy the text unchanged, but for a space
     // left at the end (a space before a trailing copied separator such as U+202A), which it removes.
     const BeString& folded = strings[cur];
     const bool trailingSpace = folded.length > 0 && folded.units[folded.length - 1] == kSpace;
     if ((flags & NORM_FOLD_SYMBOLS) && (symbolsLeft || keep || trailingSpace)) {
-        if ((rc = FoldPass(t, &strings[1 - cur], strings[cur].units, static_cast<size_t>(strings[cur].length), keep, true))) return fail(rc);
+        rc = FoldPass(t, &strings[1 - cur], strings[cur].units, static_cast<size_t>(strings[cur].length), keep, true);
+        if (rc) return rc;
         cur = 1 - cur;
     }
-    if ((flags & NORM_NUMBERS_TO_WORDS) && (rc = NumberPass(t, &strings[cur], &ws))) return fail(rc);
-    if (flags & (NORM_JOIN_INITIALS | NORM_STRIP_PLURAL_S)) JoinStripPass(t, &strings[cur], flags, &ws);
-    // The repeat collapse rides on the words pass when nothing runs between them.
-    bool collapsePending = (flags & NORM_COLLAPSE_REPEATS) != 0;
-    if (flags & (NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS)) {
-        const bool collapse = collapsePending && kRangeCount == 0;
-        if ((rc = WordsPass(t, &strings[1 - cur], &strings[cur], flags, collapse, &ws))) return fail(rc);
-        cur = 1 - cur;
-        collapsePending = collapsePending && !collapse;
-    }
-    // The range pass copies the text unit by unit; with no ranges in the table that copy changes nothing.
-    if (kRangeCount > 0) {
-        if ((rc = RangePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
-        cur = 1 - cur;
-    }
-    if (collapsePending) {
-        if ((rc = CollapsePass(&strings[1 - cur], &strings[cur]))) return fail(rc);
-        cur = 1 - cur;
-    }
-    // The words pass may end on a kept space or a skipped stop word; only a real trailing space goes.
-    BeString& result = strings[cur];
-    if (ws && result.length > 0 && result.units[result.length - 1] == kSpace) Truncate(&result, result.length - 1);
-    if (result.length == 0) return fail(NORM_E_EMPTY);
-    *out = result.units;
-    *outLength = static_cast<size_t>(result.length);
-    return 0;
+    return WordPasses(t, strings, cur, flags, ws, out, outLength);
+}
+
+// The flags with which the fused fold stands for the folding passes: the symbol fold asked for, and a
+// later pass that sets the separator state afresh (the elision pass's state is not kept).
+bool FusedFoldTakes(const Tables& t, uint32_t flags) {
+    constexpr uint32_t kLater = NORM_NUMBERS_TO_WORDS | NORM_JOIN_INITIALS | NORM_STRIP_PLURAL_S |
+                                NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS;
+    return (flags & NORM_FOLD_SYMBOLS) && (flags & kLater) && (t.fusedElisions || !(flags & NORM_ELISIONS));
+}
+
+// NormalizeOnce for a native source without a keep-set, through the fused fold; kNotTaken when the
+// fused fold does not take the source or the flags.
+int NormalizeNativeOnce(const char16_t* source, const char16_t** out, size_t* outLength, uint32_t flags) {
+    const Tables& t = Tables::Get();
+    if (!FusedFoldTakes(t, flags)) return kNotTaken;
+    Workspace& work = ThreadWorkspace();
+    if (!work.Prepare(kTypicalRoom)) return FailCode();
+    const int rc = FusedFold(t, &work.strings[0], source, (flags & NORM_ELISIONS) != 0);
+    if (rc) return rc;
+    return WordPasses(t, work.strings, 0, flags, false, out, outLength);
 }
 
 // The normalisation with its retry on an empty result.
@@ -700,6 +1008,11 @@ namespace {
 // The native text normalised; the result stays in the thread's workspace as with NormalizeBe.
 int NormalizeNative(const char16_t* source, const char16_t* keep, uint32_t flags, const char16_t** result,
                     size_t* resultLength) {
+    // Most calls take the fused fold; an empty result and its retry go the general way.
+    if (!keep) {
+        const int rc = NormalizeNativeOnce(source, result, resultLength, flags);
+        if (rc != kNotTaken && rc != NORM_E_EMPTY) return rc;
+    }
     char16_t localSource[256];
     char16_t localKeep[64];
     size_t sourceLength = 0;

@@ -55,6 +55,43 @@ public:
     }
     uint32_t Pick(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng_); }
 
+    // A title or file name as the matching code sees them: words of the tables and of music, capitals,
+    // accented letters, digits, spaces and the punctuation of titles and paths.
+    std::u16string PlainText() {
+        static const char16_t* const kWords[] = {u"The",   u"Beatles", u"Love",   u"songs", u"Rós",    u"Ágætis",
+                                                 u"Mp3",   u"Remix",   u"Edit",   u"Live",  u"Misérables", u"CD2",
+                                                 u"Track", u"Music",   u"Ann",    u"Takk",  u"ss",     u"s",
+                                                 u"ÉTÉ",   u"Straße",  u"naïve",  u"Œuvre", u"Ærø",    u"ﬁn"};
+        static const char16_t kMarks[] = u" \u0020\u0020\u0020-_/\\.,'&()!?:;%$*#+=[]\u00a0\u2019\u00bf\u00ab\u00bb";
+        std::u16string s;
+        for (size_t pieces = Pick(12) + 1; pieces; --pieces) {
+            switch (Pick(8)) {
+                case 0:
+                case 1:
+                    s += words_[Pick(static_cast<uint32_t>(words_.size()))];
+                    break;
+                case 2:
+                case 3:
+                    s += kWords[Pick(sizeof(kWords) / sizeof(kWords[0]))];
+                    break;
+                case 4:
+                    s += kMarks[Pick(sizeof(kMarks) / sizeof(kMarks[0]) - 1)];
+                    break;
+                case 5:
+                    for (uint32_t n = Pick(4) + 1; n; --n) s += static_cast<char16_t>(u'0' + Pick(10));
+                    break;
+                case 6:  // a single letter: initials
+                    s += static_cast<char16_t>((Pick(2) ? u'a' : u'A') + Pick(26));
+                    break;
+                default:
+                    s += u' ';
+                    break;
+            }
+            if (Pick(3) == 0) s += u' ';
+        }
+        return s;
+    }
+
 private:
     void AddPiece(std::u16string* s) {
         switch (Pick(6)) {
@@ -230,6 +267,28 @@ TEST(NormalizerDifferential, RandomTextsGiveTheRecordedResults) {
     std::printf("normaliser digest over %zu texts: 0x%016llx\n", cases, static_cast<unsigned long long>(digest.Value()));
     if (cases == kRecordedCases) {
         EXPECT_EQ(digest.Value(), kRecordedDigest);
+    }
+}
+
+constexpr size_t kRecordedPlainCases = 20000;
+constexpr uint64_t kRecordedPlainDigest = 0xf171a31be099ccc2ull;
+
+// The common texts, with the matching flags, without and (now and then) with a keep-set.
+TEST(NormalizerDifferential, PlainTextsGiveTheRecordedResults) {
+    TextMaker maker(1229);
+    const size_t cases = std::getenv("POLT_NORM_DIFF_CASES") ? CaseCount() : kRecordedPlainCases;
+    Digest digest;
+    for (size_t n = 0; n < cases; ++n) {
+        const std::u16string text = maker.PlainText();
+        const bool withKeep = maker.Pick(16) == 0;
+        const std::u16string keep = withKeep ? maker.Keep() : std::u16string();
+        const uint32_t flags = maker.Pick(4) == 0 ? maker.Pick(512) : NORM_MATCHING_FLAGS;
+        const size_t destination = 1 + maker.Pick(static_cast<uint32_t>(text.size()) + 8);
+        Record(&digest, text, withKeep ? &keep : nullptr, flags, destination);
+    }
+    std::printf("plain-text digest over %zu texts: 0x%016llx\n", cases, static_cast<unsigned long long>(digest.Value()));
+    if (cases == kRecordedPlainCases) {
+        EXPECT_EQ(digest.Value(), kRecordedPlainDigest);
     }
 }
 

@@ -781,27 +781,38 @@ template <bool kCollapse>
 int WordsPassImpl(const Tables& t, BeString* out, const BeString* in, uint32_t flags, bool* ws) {
     Writer w(out);
     *ws = true;
+    const char16_t* units = in->units;
+    const size_t length = static_cast<size_t>(in->length);
     size_t i = 0;
-    while (i < static_cast<size_t>(in->length)) {
-        if (!w.Room(t.wordStepRoom)) return FailCode();
-        const char16_t u = in->units[i];
-        if (*ws && ClassOfBe(t, u) == CHAR_LETTER && t.words.MayStart(u) &&
-            t.words.MayMatch(u, WordLength(t, in, i))) {
-            int rc = kNoEntry;
-            if (flags & NORM_ROMAN_NUMERALS)
-                rc = ReplaceWholeWord<kCollapse>(t, kRomanNumerals, t.roman, &w, in, &i, ws);
-            if (rc == kNoEntry && (flags & NORM_SPECIAL_SEQUENCES))
-                rc = ReplaceWholeWord<kCollapse>(t, kSpecialSequences, t.special, &w, in, &i, ws);
-            if (rc == kNoEntry && (flags & NORM_STOP_WORDS)) rc = SkipWholeWord(t, kStopWords, t.stop, in, &i, ws);
-            if (rc == 0) continue;
+    while (i < length) {
+        // Room for the rest of the text copied and one replacement: enough until the next word.
+        if (!w.Room(length - i + t.wordStepRoom)) return FailCode();
+        const char16_t u = units[i];
+        if (*ws) {
+            if (u == kSpace) {
+                ++i;
+                continue;
+            }
+            if (ClassOfBe(t, u) == CHAR_LETTER && t.words.MayStart(u) && t.words.MayMatch(u, WordLength(t, in, i))) {
+                int rc = kNoEntry;
+                if (flags & NORM_ROMAN_NUMERALS)
+                    rc = ReplaceWholeWord<kCollapse>(t, kRomanNumerals, t.roman, &w, in, &i, ws);
+                if (rc == kNoEntry && (flags & NORM_SPECIAL_SEQUENCES))
+                    rc = ReplaceWholeWord<kCollapse>(t, kSpecialSequences, t.special, &w, in, &i, ws);
+                if (rc == kNoEntry && (flags & NORM_STOP_WORDS)) rc = SkipWholeWord(t, kStopWords, t.stop, in, &i, ws);
+                if (rc == 0) continue;
+            }
         }
-        ++i;
-        if (u == kSpace && *ws) continue;
-        if (kCollapse)
-            w.PutCollapsed(u);
-        else
-            w.Put(u);
-        *ws = u == kSpace;
+        // The rest of the word as it is, up to and with the space after it.
+        char16_t c;
+        do {
+            c = units[i++];
+            if (kCollapse)
+                w.PutCollapsed(c);
+            else
+                w.Put(c);
+        } while (c != kSpace && i < length);
+        *ws = c == kSpace;
     }
     w.Finish();
     return 0;

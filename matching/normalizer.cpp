@@ -42,6 +42,13 @@ public:
     void PutCollapsed(char16_t u) {
         if (n_ == 0 || units_[n_ - 1] != u) units_[n_++] = u;
     }
+    // PutCollapsed for a run, with the unit before it held by the caller: no load of the last unit
+    // written waits on its store.
+    void PutCollapsedAfter(char16_t u, char16_t before) {
+        units_[n_] = u;
+        n_ += u != before;
+    }
+    char16_t Last() const { return n_ ? units_[n_ - 1] : 0; }
     void PutCollapsed(const char16_t* text, size_t k) {
         for (size_t j = 0; j < k; ++j) PutCollapsed(text[j]);
     }
@@ -805,13 +812,17 @@ int WordsPassImpl(const Tables& t, BeString* out, const BeString* in, uint32_t f
         }
         // The rest of the word as it is, up to and with the space after it.
         char16_t c;
-        do {
-            c = units[i++];
-            if (kCollapse)
-                w.PutCollapsed(c);
-            else
-                w.Put(c);
-        } while (c != kSpace && i < length);
+        if (kCollapse) {
+            char16_t before = w.Last();  // no text holds a zero unit
+            do {
+                c = units[i++];
+                w.PutCollapsedAfter(c, before);
+                before = c;
+            } while (c != kSpace && i < length);
+        } else {
+            do w.Put(c = units[i++]);
+            while (c != kSpace && i < length);
+        }
         *ws = c == kSpace;
     }
     w.Finish();

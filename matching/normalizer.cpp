@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int kNoEntry = 6;  // a word function found no entry; never leaves this file
+// Room a call starts with when the source's length is not known: typical texts fit.
+constexpr size_t kTypicalRoom = 256;
 constexpr char16_t kSpace = HostToBe(u' ');
 
 // The code of a failed allocation: the system's error number, or 5 when none is set.
@@ -102,7 +104,22 @@ public:
         for (size_t e = 0; e < count; ++e) {
             const size_t g = groupOfNative_[BeToHost(table[e].text[0])] - 1u;
             order_[groupBegin_[g] + filled[g]++] = static_cast<uint8_t>(e);
+            bool separator = false;
+            for (uint32_t k = 0; k < table[e].length; ++k)
+                separator = separator || LookupCharRecord(BeToHost(table[e].text[k]))->charClass == CHAR_SEPARATOR;
+            groupLengths_[g] |= separator ? kAnyLength : LengthBit(table[e].length);
         }
+    }
+    // Entries(u, count), or none when no entry starting with u can match a whole word of `length`
+    // units: one without a separator in it matches only a word of its own length.
+    const uint8_t* Entries(char16_t u, size_t length, size_t* count) const {
+        const uint8_t group = groupOfNative_[BeToHost(u)];
+        if (group == 0 || !(groupLengths_[group - 1] & (LengthBit(length) | kAnyLength))) {
+            *count = 0;
+            return nullptr;
+        }
+        *count = groupSize_[group - 1];
+        return order_ + groupBegin_[group - 1];
     }
     // u in its stored (big-endian) form, as in the passes' texts.
     bool Has(char16_t u) const { return groupOfNative_[BeToHost(u)] != 0; }
@@ -118,8 +135,11 @@ public:
     }
 
 private:
+    static uint32_t LengthBit(size_t length) { return 2u << (length < 30 ? length : 30); }
+    static constexpr uint32_t kAnyLength = 1;  // an entry with a separator in it
     static constexpr size_t kMaxEntries = 128;
     uint8_t groupOfNative_[65536] = {};  // 1 + the group of the entries starting with the unit; 0 for none
+    uint32_t groupLengths_[kMaxEntries] = {};  // LengthBit of each entry's length, or kAnyLength
     uint8_t groupBegin_[kMaxEntries] = {};
     uint8_t groupSize_[kMaxEntries] = {};
     uint8_t order_[kMaxEntries] = {};
@@ -206,6 +226,8 @@ struct Tables {
     // (low and high nibble).
     uint8_t fusedClasses[65536];
     bool fusedElisions;  // every elision is letters and the like ending in one symbol
+    char16_t elisionEnds[4];  // the stored symbols the elisions end with
+    size_t elisionEndCount = 0;
 
     Tables() {
         for (CharRecord& r : defaultPage) r = kDefaultCharRecord;
@@ -229,6 +251,12 @@ struct Tables {
         for (const WordEntry* e = kElisions; e->text; ++e) {
             fusedElisions = fusedElisions && e->length >= 2 && ClassOfBe(e->text[e->length - 1]) == CHAR_SYMBOL;
             for (uint32_t k = 0; k + 1 < e->length; ++k) fusedElisions = fusedElisions && IsPlainBe(e->text[k]);
+            if (!fusedElisions) break;
+            const char16_t end = e->text[e->length - 1];
+            if (!EndsAnElision(end)) {
+                if (elisionEndCount == 4) fusedElisions = false;
+                else elisionEnds[elisionEndCount++] = end;
+            }
         }
         uint32_t longest = 0;
         for (const CharRecord* page : kCharPages)
@@ -241,6 +269,11 @@ struct Tables {
         wordStepRoom = (words > specials ? words : specials) + 1;
     }
     uint8_t ClassOfBe(char16_t u) const { return classOfStored[u] & kClassBits; }
+    bool EndsAnElision(char16_t stored) const {
+        for (size_t k = 0; k < elisionEndCount; ++k)
+            if (elisionEnds[k] == stored) return true;
+        return false;
+    }
     // A stored unit the symbol pass copies and that ends no word: neither a separator nor a symbol.
     bool IsPlainBe(char16_t u) const { return ClassOfBe(u) != CHAR_SEPARATOR && ClassOfBe(u) != CHAR_SYMBOL; }
     void SetFusedStep(char16_t u) {
@@ -262,10 +295,17 @@ struct Tables {
         } else if (r.charClass == CHAR_SYMBOL) {
             switch (symbolPassStep[u] & kStepBits) {
                 case kPutSame: step = kSymbolCopy; break;
-                case kPutSingle: step = kSymbolSingle; break;
+                case kPutSingle: step = ClassOfBe(singleOfNative[u]) != CHAR_SEPARATOR ? kSymbolSingle : kFusedRefuse; break;
                 case kPutSpace: step = kSymbolSpace; break;
                 case kDropUnit: step = kSymbolDrop; break;
                 default: step = symbolPassStep[u] == kGeneralStep ? uint8_t{kSymbolGeneral} : uint8_t{kFusedRefuse}; break;
+            }
+            // The fused fold's words are parted by single spaces only: a text it writes for a symbol
+            // holds no separator, and one that sets the separator state writes something.
+            if (step == kSymbolGeneral && r.action != ACT_DROP_BETWEEN_DIGITS) {
+                bool words = r.text && r.length > 0;
+                for (uint32_t k = 0; words && k < r.length; ++k) words = ClassOfBe(r.text[k]) != CHAR_SEPARATOR;
+                if (!words) step = kFusedRefuse;
             }
         } else {
             switch (firstPassStep[u] & kStepBits) {
@@ -595,7 +635,7 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
             default: {  // a symbol: the first pass copies it, then the elisions, then the symbol pass
                 firstSep = false;
                 const char16_t stored = HostToBe(u);
-                if (plainWord && EndsElision(w, wordBegin, stored)) {
+                if (plainWord && t.EndsAnElision(stored) && EndsElision(w, wordBegin, stored)) {
                     w.Truncate(wordBegin);
                     symbolSep = symbolSepAtWord;
                     last = CHAR_SEPARATOR;
@@ -833,6 +873,188 @@ int WordsPass(const Tables& t, BeString* out, const BeString* in, uint32_t flags
     return collapse ? WordsPassImpl<true>(t, out, in, flags, ws) : WordsPassImpl<false>(t, out, in, flags, ws);
 }
 
+// A word of a folded text as the join and strip rules leave it: in the text, or in the scratch room
+// of a JoinedWords for initials joined into one word.
+struct WordView {
+    const char16_t* units;  // stored (big-endian) units
+    size_t length;
+};
+
+// The words of a text the fused fold wrote (words of plain units and symbols parted by single spaces,
+// no space at either end) one by one, as JoinStripPass would leave them: a run of single-letter words
+// joined, a plural s or a lone s taken off. A copy looks ahead without moving this one.
+class JoinedWords {
+public:
+    JoinedWords(const Tables& t, const BeString* text, uint32_t flags, char16_t* scratch, size_t scratchUnits)
+        : t_(&t), units_(text->units), end_(static_cast<size_t>(text->length)), flags_(flags), scratch_(scratch),
+          scratchUnits_(scratchUnits) {}
+    // False after the last word; *full is set when joined initials would overrun the scratch room.
+    bool Next(WordView* word, bool* full) {
+        if (pos_ >= end_) return false;  // the text ends with no space
+        WordView v = Raw();
+        if (ClassOfBe(*t_, v.units[0]) == CHAR_LETTER) {
+            if ((flags_ & NORM_JOIN_INITIALS) && v.length == 1 && SingleLetterFollows()) {
+                char16_t* joined = scratch_ + used_;
+                size_t n = 0;
+                for (char16_t letter = v.units[0];; letter = Raw().units[0]) {
+                    if (used_ + n == scratchUnits_) {
+                        *full = true;
+                        return false;
+                    }
+                    joined[n++] = letter;
+                    if (!SingleLetterFollows()) break;
+                }
+                v = {joined, n};
+                used_ += n;
+            }
+            if (flags_ & NORM_STRIP_PLURAL_S) {
+                const char16_t kS = HostToBe(u's');
+                if ((v.length >= 4 && v.units[v.length - 1] == kS && v.units[v.length - 2] != kS) ||
+                    (v.length == 1 && v.units[0] == kS))
+                    --v.length;
+            }
+        }
+        *word = v;
+        return true;
+    }
+
+private:
+    // The raw word at pos_; pos_ moves past it and its space (to end_ + 1 after the last word). The
+    // text's terminator stands in for a space meanwhile (SpaceAtEnd), so one test ends each word.
+    WordView Raw() {
+        const size_t begin = pos_;
+        while (units_[pos_] != kSpace) ++pos_;
+        const WordView v = {units_ + begin, pos_ - begin};
+        ++pos_;
+        return v;
+    }
+    // True when the raw word at pos_ is one letter.
+    bool SingleLetterFollows() const {
+        return pos_ < end_ && ClassOfBe(*t_, units_[pos_]) == CHAR_LETTER && units_[pos_ + 1] == kSpace;
+    }
+
+    const Tables* t_;
+    const char16_t* units_;
+    size_t end_;
+    uint32_t flags_;
+    char16_t* scratch_;
+    size_t scratchUnits_;
+    size_t used_ = 0;
+    size_t pos_ = 0;
+};
+
+// A space in place of a text's terminator while it lives: the end of the last word is found like the
+// end of any other.
+class SpaceAtEnd {
+public:
+    explicit SpaceAtEnd(BeString* s) : s_(s) { s_->units[s_->length] = kSpace; }
+    ~SpaceAtEnd() { s_->units[s_->length] = 0; }
+    SpaceAtEnd(const SpaceAtEnd&) = delete;
+    SpaceAtEnd& operator=(const SpaceAtEnd&) = delete;
+
+private:
+    BeString* s_;
+};
+
+// The number of words from v on (v, then those `words` gives) that the entry matches as whole words of
+// the joined text, or 0.
+// True when the n units are the same; n is a word's length, a few units.
+inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
+    for (size_t k = 0; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+template <class Entry>
+size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& words, bool* full) {
+    if (e.length < v.length || !SameUnits(v.units, e.text, v.length)) return 0;
+    if (e.length == v.length) return 1;
+    if (e.text[v.length] != kSpace) return 0;  // the text has a space after the word
+    JoinedWords ahead = words;
+    WordView next;
+    size_t p = v.length + 1, count = 2;
+    while (ahead.Next(&next, full)) {
+        if (e.length - p < next.length || !SameUnits(next.units, e.text + p, next.length)) return 0;
+        p += next.length;
+        if (p == e.length) return count;
+        if (e.text[p] != kSpace) return 0;
+        ++p;
+        ++count;
+    }
+    return 0;
+}
+
+// The first entry of the table, in table order, that matches from v on; *count receives its words.
+template <class Entry>
+const Entry* FindWords(const Entry* table, const WordIndex& index, const WordView& v, const JoinedWords& words,
+                       size_t* count, bool* full) {
+    size_t entries = 0;
+    const uint8_t* order = index.Entries(v.units[0], v.length, &entries);
+    for (size_t k = 0; k < entries; ++k) {
+        const Entry& e = table[order[k]];
+        if ((*count = MatchWords(e, v, words, full)) != 0) return &e;
+        if (*full) return nullptr;
+    }
+    return nullptr;
+}
+
+// The join/strip pass, the words pass and the repeat collapse (with kCollapse) over the fused fold's
+// text, word by word, into `out` in native order; kNotTaken when joined initials overrun the room.
+template <bool kCollapse>
+int WordStage(const Tables& t, BeString* text, uint32_t flags, BeString* out) {
+    const SpaceAtEnd sentinel(text);
+    char16_t scratch[kTypicalRoom];
+    JoinedWords words(t, text, flags, scratch, kTypicalRoom);
+    Writer w(out);
+    bool ws = true;  // as the words pass: the next space is skipped
+    bool full = false;
+    char16_t before = 0;  // the last unit written; no text holds a zero unit
+    auto put = [&](char16_t stored) {
+        const char16_t u = BeToHost(stored);
+        if (kCollapse)
+            w.PutCollapsedAfter(u, before);
+        else
+            w.Put(u);
+        before = u;
+    };
+    WordView v;
+    bool more = words.Next(&v, &full);
+    while (more) {
+        if (!w.Room(v.length + t.wordStepRoom + 1)) return FailCode();
+        size_t count = 0;
+        const char16_t first = v.length ? v.units[0] : 0;
+        if (v.length && ClassOfBe(t, first) == CHAR_LETTER && t.words.MayStart(first) && t.words.MayMatch(first, v.length)) {
+            const WordReplacement* r = nullptr;
+            if (flags & NORM_ROMAN_NUMERALS) r = FindWords(kRomanNumerals, t.roman, v, words, &count, &full);
+            if (!r && !full && (flags & NORM_SPECIAL_SEQUENCES))
+                r = FindWords(kSpecialSequences, t.special, v, words, &count, &full);
+            if (r) {
+                for (uint32_t k = 0; k < r->replacementLength; ++k) put(r->replacement[k]);
+                ws = false;
+            } else if (!full && (flags & NORM_STOP_WORDS) && FindWords(kStopWords, t.stop, v, words, &count, &full)) {
+                ws = true;
+            }
+            if (full) return kNotTaken;
+        }
+        if (count == 0) {
+            for (size_t k = 0; k < v.length; ++k) put(v.units[k]);
+            ws = ws && v.length == 0;
+            count = 1;
+        }
+        while (count-- > 1) words.Next(&v, &full);  // the further words an entry took
+        more = words.Next(&v, &full);
+        if (full) return kNotTaken;
+        if (more && !ws) {
+            put(kSpace);
+            ws = true;
+        }
+    }
+    // Only a real trailing space goes (the words pass's rule).
+    if (ws && w.Size() > 0 && *w.At(w.Size() - 1) == u' ') w.DropLast();
+    w.Finish();
+    return w.Size() > 0 ? 0 : NORM_E_EMPTY;
+}
+
 int RangePass(BeString* out, const BeString* in) {
     Truncate(out, 0);
     for (int32_t i = 0; i < in->length; ++i) {
@@ -874,8 +1096,6 @@ struct Workspace {
     static constexpr uint32_t kKeepBytes = 64 * 1024;
 };
 
-// Room the workspace starts a call with when the source's length is not known: typical texts fit.
-constexpr size_t kTypicalRoom = 256;
 
 Workspace& ThreadWorkspace() {
     thread_local Workspace work;
@@ -949,16 +1169,37 @@ bool FusedFoldTakes(const Tables& t, uint32_t flags) {
     return (flags & NORM_FOLD_SYMBOLS) && (flags & kLater) && (t.fusedElisions || !(flags & NORM_ELISIONS));
 }
 
-// NormalizeOnce for a native source without a keep-set, through the fused fold; kNotTaken when the
-// fused fold does not take the source or the flags.
-int NormalizeNativeOnce(const char16_t* source, const char16_t** out, size_t* outLength, uint32_t flags) {
+// The word passes the word stage stands for: any but the number pass and the range pass, with a
+// words pass to set the separator state.
+bool WordStageTakes(uint32_t flags) {
+    return !(flags & NORM_NUMBERS_TO_WORDS) && kRangeCount == 0 &&
+           (flags & (NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS));
+}
+
+// NormalizeOnce for a native source without a keep-set, through the fused fold and, when it takes the
+// flags, the word stage, whose result is native (*native); kNotTaken when the fused fold does not
+// take the source or the flags.
+int NormalizeNativeOnce(const char16_t* source, const char16_t** out, size_t* outLength, bool* native,
+                        uint32_t flags) {
     const Tables& t = Tables::Get();
     if (!FusedFoldTakes(t, flags)) return kNotTaken;
     Workspace& work = ThreadWorkspace();
     if (!work.Prepare(kTypicalRoom)) return FailCode();
-    const int rc = FusedFold(t, &work.strings[0], source, (flags & NORM_ELISIONS) != 0);
+    BeString* strings = work.strings;
+    int rc = FusedFold(t, &strings[0], source, (flags & NORM_ELISIONS) != 0);
     if (rc) return rc;
-    return WordPasses(t, work.strings, 0, flags, false, out, outLength);
+    if (WordStageTakes(flags)) {
+        rc = (flags & NORM_COLLAPSE_REPEATS) ? WordStage<true>(t, &strings[0], flags, &strings[1])
+                                             : WordStage<false>(t, &strings[0], flags, &strings[1]);
+        if (rc != kNotTaken) {
+            *native = true;
+            *out = strings[1].units;
+            *outLength = static_cast<size_t>(strings[1].length);
+            return rc;
+        }
+    }
+    *native = false;
+    return WordPasses(t, strings, 0, flags, false, out, outLength);
 }
 
 // The normalisation with its retry on an empty result.
@@ -970,11 +1211,11 @@ int NormalizeBe(const char16_t* source, size_t sourceLength, const char16_t** ou
     return NormalizeOnce(source, sourceLength, out, outLength, keep, NORM_JOIN_INITIALS);
 }
 
-// A new heap copy of a workspace result, in its stored (big-endian) form or in native order.
-char16_t* NewResult(const char16_t* units, size_t length, bool native) {
+// A new heap copy of a workspace result, as it is or with its units' bytes swapped.
+char16_t* NewResult(const char16_t* units, size_t length, bool swap) {
     auto* copy = static_cast<char16_t*>(std::malloc((length + 1) * 2));
     if (!copy) return nullptr;
-    for (size_t i = 0; i < length; ++i) copy[i] = native ? BeToHost(units[i]) : units[i];
+    for (size_t i = 0; i < length; ++i) copy[i] = swap ? SwapUnit(units[i]) : units[i];
     copy[length] = 0;
     return copy;
 }
@@ -1027,14 +1268,16 @@ int NormalizeText(const char16_t* source, char16_t** out, const char16_t* keep, 
 
 namespace {
 
-// The native text normalised; the result stays in the thread's workspace as with NormalizeBe.
+// The native text normalised; the result stays in the thread's workspace as with NormalizeBe, in
+// native order when *native is set, else big-endian.
 int NormalizeNative(const char16_t* source, const char16_t* keep, uint32_t flags, const char16_t** result,
-                    size_t* resultLength) {
+                    size_t* resultLength, bool* native) {
     // Most calls take the fused fold; an empty result and its retry go the general way.
     if (!keep) {
-        const int rc = NormalizeNativeOnce(source, result, resultLength, flags);
+        const int rc = NormalizeNativeOnce(source, result, resultLength, native, flags);
         if (rc != kNotTaken && rc != NORM_E_EMPTY) return rc;
     }
+    *native = false;
     char16_t localSource[256];
     char16_t localKeep[64];
     size_t sourceLength = 0;
@@ -1058,9 +1301,10 @@ int NormalizeTextW(const char16_t* source, char16_t** out, const char16_t* keep,
     if (!source || !out) return NORM_E_INVALID;
     const char16_t* result = nullptr;
     size_t length = 0;
-    const int rc = NormalizeNative(source, keep, flags, &result, &length);
+    bool native = false;
+    const int rc = NormalizeNative(source, keep, flags, &result, &length, &native);
     if (rc) return rc;
-    if (!(*out = NewResult(result, length, true))) return NORM_E_NOMEM;
+    if (!(*out = NewResult(result, length, !native))) return NORM_E_NOMEM;
     return 0;
 }
 
@@ -1070,11 +1314,15 @@ int NormalizeTextWInto(const char16_t* source, char16_t* destination, size_t des
     if (!source || !destination || destinationChars == 0) return NORM_E_INVALID;
     const char16_t* result = nullptr;
     size_t n = 0;
-    const int rc = NormalizeNative(source, keep, flags, &result, &n);
+    bool native = false;
+    const int rc = NormalizeNative(source, keep, flags, &result, &n, &native);
     if (rc) return rc;
     if (length) *length = n;
     const size_t fit = n < destinationChars ? n : destinationChars - 1;
-    for (size_t i = 0; i < fit; ++i) destination[i] = BeToHost(result[i]);
+    if (native)
+        std::memcpy(destination, result, fit * sizeof(char16_t));
+    else
+        for (size_t i = 0; i < fit; ++i) destination[i] = BeToHost(result[i]);
     destination[fit] = 0;
     return fit == n ? 0 : NORM_E_RANGE;
 }

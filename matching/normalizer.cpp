@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "matching/be_string.h"
 #include "matching/norm_tables.h"
@@ -499,9 +501,46 @@ int NextFirstPassClass(const Tables& t, const char16_t* src) {
     }
 }
 
-// The symbol pass's step for the symbol src[0] (native u); before is the class of the unit the first
-// pass kept ahead of it.
-int SymbolStep(const Tables& t, Writer* w, const char16_t* src, char16_t u, uint8_t before, bool* sep) {
+// What the fused fold tells the word stage of its text: where it put its spaces (the words' ends) and
+// whether two equal units follow each other anywhere (when not, the repeat collapse keeps the text's
+// words as they are).
+struct FoldedWords {
+    std::vector<uint32_t> spaces;
+    bool repeats = false;
+};
+
+// The fused fold's writer: a Writer that logs each space it writes and notes repeated units.
+class FoldWriter : public Writer {
+public:
+    FoldWriter(BeString* s, FoldedWords* words) : Writer(s), words_(words) {}
+    bool PutSpace() {
+        if (!Log(Size())) return false;
+        Put(kSpace);
+        return true;
+    }
+    // The units written since `from` (and the one before them) looked at for repeats.
+    void NoteRepeats(size_t from) {
+        for (size_t k = from ? from : 1; k < Size(); ++k) words_->repeats = words_->repeats || *At(k) == *At(k - 1);
+    }
+    void DropLastSpace() {
+        DropLast();
+        words_->spaces.pop_back();
+    }
+
+private:
+    bool Log(size_t position) {
+        try {
+            words_->spaces.push_back(static_cast<uint32_t>(position));
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    FoldedWords* words_;
+};
+
+// The writes of SymbolStep.
+int SymbolStepWrites(const Tables& t, FoldWriter* w, const char16_t* src, char16_t u, uint8_t before, bool* sep) {
     switch (t.fusedStep[u]) {
         case Tables::kSymbolCopy:
             w->Put(HostToBe(u));
@@ -512,7 +551,7 @@ int SymbolStep(const Tables& t, Writer* w, const char16_t* src, char16_t u, uint
             *sep = false;
             return 0;
         case Tables::kSymbolSpace:
-            if (!*sep) w->Put(kSpace);
+            if (!*sep && !w->PutSpace()) return FailCode();
             *sep = true;
             return 0;
         case Tables::kSymbolDrop:
@@ -524,9 +563,9 @@ int SymbolStep(const Tables& t, Writer* w, const char16_t* src, char16_t u, uint
     auto after = [&] { return NextFirstPassClass(t, src + 1); };
     switch (rec->action) {
         case ACT_WORD:
-            if (!*sep) w->Put(kSpace);
+            if (!*sep && !w->PutSpace()) return FailCode();
             w->Put(rec->text, rec->length);
-            w->Put(kSpace);
+            if (!w->PutSpace()) return FailCode();
             *sep = true;
             return 0;
         case ACT_REPLACE_NEXT_TO_LETTER: {
@@ -547,7 +586,7 @@ int SymbolStep(const Tables& t, Writer* w, const char16_t* src, char16_t u, uint
                 w->Put(rec->text, rec->length);
                 *sep = false;
             } else {
-                w->Put(kSpace);
+                if (!w->PutSpace()) return FailCode();
                 *sep = true;
             }
             return 0;
@@ -557,7 +596,7 @@ int SymbolStep(const Tables& t, Writer* w, const char16_t* src, char16_t u, uint
             const int next = before == CHAR_DIGIT ? after() : int{CHAR_OTHER};
             if (next == kNotTaken) return kNotTaken;
             if (next != CHAR_DIGIT) {
-                w->Put(kSpace);
+                if (!w->PutSpace()) return FailCode();
                 *sep = true;
             }
             return 0;
@@ -567,6 +606,15 @@ int SymbolStep(const Tables& t, Writer* w, const char16_t* src, char16_t u, uint
             *sep = false;
             return 0;
     }
+}
+
+// The symbol pass's step for the symbol src[0] (native u); before is the class of the unit the first
+// pass kept ahead of it.
+int SymbolStep(const Tables& t, FoldWriter* w, const char16_t* src, char16_t u, uint8_t before, bool* sep) {
+    const size_t from = w->Size();
+    int rc = SymbolStepWrites(t, w, src, u, before, sep);
+    w->NoteRepeats(from);
+    return rc;
 }
 
 // True when out[begin..] with the stored symbol after it is an elision; the units since begin are
@@ -583,8 +631,10 @@ bool EndsElision(const Writer& w, size_t begin, char16_t symbol) {
 // and no keep-set: the result of the three passes one after the other, or kNotTaken for a source with
 // a unit that needs more than a fixed step (Tables::FusedStep). Two separator states are kept, the
 // first pass's and the symbol pass's, and the word the first pass is in, for the elisions.
-int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions) {
-    Writer w(dst);
+int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions, FoldedWords* words) {
+    words->spaces.clear();
+    words->repeats = false;
+    FoldWriter w(dst, words);
     bool firstSep = true, symbolSep = true;
     // Class of the last unit the first pass kept, for the symbol pass's neighbour rules: kept here
     // unless that unit was plain, when it is the last unit written.
@@ -597,10 +647,16 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
     for (size_t i = 0;; ++i) {
         // Plain units, most of any text, in a tight loop.
         if (t.fusedStep[src[i]] == Tables::kFusedPlain) {
+            char16_t before = w.Last();
+            bool repeats = false;
             do {
                 if (!w.Room(1)) return FailCode();
-                w.Put(t.plainOfNative[src[i]]);
+                const char16_t c = t.plainOfNative[src[i]];
+                repeats |= c == before;
+                before = c;
+                w.Put(c);
             } while (t.fusedStep[src[++i]] == Tables::kFusedPlain);
+            words->repeats = words->repeats || repeats;
             firstSep = symbolSep = false;
             last = kLastPlain;
         }
@@ -608,12 +664,14 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
         const char16_t u = src[i];
         switch (t.fusedStep[u]) {
             case Tables::kFusedEnd:
-                if (symbolSep && w.Size() > 0) w.DropLast();
+                if (symbolSep && w.Size() > 0) w.DropLastSpace();
                 w.Finish();
                 return 0;
             case Tables::kFusedText: {
                 const CharRecord* rec = LookupCharRecord(u);
+                const size_t from = w.Size();
                 w.Put(rec->text, rec->length);
+                w.NoteRepeats(from);
                 firstSep = symbolSep = false;
                 last = t.fusedClasses[u] >> 4;
                 break;
@@ -622,7 +680,7 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
                 if (firstSep) break;
                 firstSep = true;
                 last = CHAR_SEPARATOR;
-                if (!symbolSep) w.Put(kSpace);
+                if (!symbolSep && !w.PutSpace()) return FailCode();
                 symbolSep = true;
                 plainWord = elisions;
                 wordBegin = w.Size();
@@ -636,7 +694,7 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
                 firstSep = false;
                 const char16_t stored = HostToBe(u);
                 if (plainWord && t.EndsAnElision(stored) && EndsElision(w, wordBegin, stored)) {
-                    w.Truncate(wordBegin);
+                    w.Truncate(wordBegin);  // plain units only: no space goes
                     symbolSep = symbolSepAtWord;
                     last = CHAR_SEPARATOR;
                     break;
@@ -885,12 +943,14 @@ struct WordView {
 // joined, a plural s or a lone s taken off. A copy looks ahead without moving this one.
 class JoinedWords {
 public:
-    JoinedWords(const Tables& t, const BeString* text, uint32_t flags, char16_t* scratch, size_t scratchUnits)
-        : t_(&t), units_(text->units), end_(static_cast<size_t>(text->length)), flags_(flags), scratch_(scratch),
+    JoinedWords(const Tables& t, const BeString* text, const FoldedWords& folded, uint32_t flags, char16_t* scratch,
+                size_t scratchUnits)
+        : t_(&t), units_(text->units), length_(static_cast<size_t>(text->length)), spaces_(folded.spaces.data()),
+          words_(text->length ? folded.spaces.size() + 1 : 0), flags_(flags), scratch_(scratch),
           scratchUnits_(scratchUnits) {}
     // False after the last word; *full is set when joined initials would overrun the scratch room.
     bool Next(WordView* word, bool* full) {
-        if (pos_ >= end_) return false;  // the text ends with no space
+        if (next_ == words_) return false;
         WordView v = Raw();
         if (ClassOfBe(*t_, v.units[0]) == CHAR_LETTER) {
             if ((flags_ & NORM_JOIN_INITIALS) && v.length == 1 && SingleLetterFollows()) {
@@ -917,47 +977,35 @@ public:
         *word = v;
         return true;
     }
+    // True when the view lies in the text (else in the scratch room).
+    bool InText(const WordView& v) const { return v.units >= units_ && v.units < units_ + length_; }
 
 private:
-    // The raw word at pos_; pos_ moves past it and its space (to end_ + 1 after the last word). The
-    // text's terminator stands in for a space meanwhile (SpaceAtEnd), so one test ends each word.
+    size_t Begin(size_t word) const { return word ? spaces_[word - 1] + 1 : 0; }
+    size_t End(size_t word) const { return word + 1 < words_ ? spaces_[word] : length_; }
+    // The next word as the fold wrote it.
     WordView Raw() {
-        const size_t begin = pos_;
-        while (units_[pos_] != kSpace) ++pos_;
-        const WordView v = {units_ + begin, pos_ - begin};
-        ++pos_;
+        const WordView v = {units_ + Begin(next_), End(next_) - Begin(next_)};
+        ++next_;
         return v;
     }
-    // True when the raw word at pos_ is one letter.
+    // True when the next word is one letter.
     bool SingleLetterFollows() const {
-        return pos_ < end_ && ClassOfBe(*t_, units_[pos_]) == CHAR_LETTER && units_[pos_ + 1] == kSpace;
+        return next_ < words_ && End(next_) - Begin(next_) == 1 && ClassOfBe(*t_, units_[Begin(next_)]) == CHAR_LETTER;
     }
 
     const Tables* t_;
     const char16_t* units_;
-    size_t end_;
+    size_t length_;
+    const uint32_t* spaces_;
+    size_t words_;
     uint32_t flags_;
     char16_t* scratch_;
     size_t scratchUnits_;
     size_t used_ = 0;
-    size_t pos_ = 0;
+    size_t next_ = 0;
 };
 
-// A space in place of a text's terminator while it lives: the end of the last word is found like the
-// end of any other.
-class SpaceAtEnd {
-public:
-    explicit SpaceAtEnd(BeString* s) : s_(s) { s_->units[s_->length] = kSpace; }
-    ~SpaceAtEnd() { s_->units[s_->length] = 0; }
-    SpaceAtEnd(const SpaceAtEnd&) = delete;
-    SpaceAtEnd& operator=(const SpaceAtEnd&) = delete;
-
-private:
-    BeString* s_;
-};
-
-// The number of words from v on (v, then those `words` gives) that the entry matches as whole words of
-// the joined text, or 0.
 // True when the n units are the same; n is a word's length, a few units.
 inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
     for (size_t k = 0; k < n; ++k)
@@ -965,6 +1013,8 @@ inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
     return true;
 }
 
+// The number of words from v on (v, then those `words` gives) that the entry matches as whole words of
+// the joined text, or 0.
 template <class Entry>
 size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& words, bool* full) {
     if (e.length < v.length || !SameUnits(v.units, e.text, v.length)) return 0;
@@ -998,61 +1048,114 @@ const Entry* FindWords(const Entry* table, const WordIndex& index, const WordVie
     return nullptr;
 }
 
+// The word stage's result: the words it keeps, parted by single spaces. Words kept where they stand in
+// the folded text make runs of it that are copied at once, or not at all when one run is the result.
+class WordResult {
+public:
+    WordResult(BeString* out) : w_(out) {}
+    // A word of the text, kept as it is.
+    bool Keep(const char16_t* units, size_t length) {
+        if (run_ && units == run_ + runLength_ + 1) {  // the next word: the run takes it and the space
+            runLength_ = static_cast<size_t>(units + length - run_);
+            return true;
+        }
+        if (!Flush()) return false;
+        run_ = units;
+        runLength_ = length;
+        return true;
+    }
+    // A word written anew, with the repeat collapse when asked for.
+    bool Write(const char16_t* units, size_t length, bool collapse) {
+        if (!Flush() || !w_.Room(length + 1)) return false;
+        if (w_.Size()) w_.Put(kSpace);
+        if (!collapse) {
+            w_.Put(units, length);
+            return true;
+        }
+        char16_t before = 0;  // a word starts after a space or nothing, which no word unit equals
+        for (size_t k = 0; k < length; ++k) {
+            w_.PutCollapsedAfter(units[k], before);
+            before = units[k];
+        }
+        return true;
+    }
+    // The result, in the text or in the output; false when out of memory.
+    bool Finish(const char16_t** units, size_t* length) {
+        if (w_.Size() == 0 && run_) {
+            *units = run_;
+            *length = runLength_;
+            return true;
+        }
+        if (!Flush()) return false;
+        w_.Finish();
+        *units = w_.At(0);
+        *length = w_.Size();
+        return true;
+    }
+
+private:
+    bool Flush() {
+        if (!run_) return true;
+        if (!w_.Room(runLength_ + 1)) return false;
+        if (w_.Size()) w_.Put(kSpace);
+        w_.Put(run_, runLength_);
+        run_ = nullptr;
+        return true;
+    }
+    Writer w_;
+    const char16_t* run_ = nullptr;  // the run of kept words not yet copied
+    size_t runLength_ = 0;
+};
+
 // The join/strip pass, the words pass and the repeat collapse (with kCollapse) over the fused fold's
-// text, word by word, into `out` in native order; kNotTaken when joined initials overrun the room.
+// text, word by word: the words pass keeps the words it does not replace or skip, parted by single
+// spaces (a word starts where a space or a skipped word was, so the space after a skipped word
+// goes). kNotTaken when joined initials overrun the scratch room.
 template <bool kCollapse>
-int WordStage(const Tables& t, BeString* text, uint32_t flags, BeString* out) {
-    const SpaceAtEnd sentinel(text);
+int WordStage(const Tables& t, const BeString* text, const FoldedWords& folded, uint32_t flags, BeString* out,
+              const char16_t** result, size_t* resultLength) {
     char16_t scratch[kTypicalRoom];
-    JoinedWords words(t, text, flags, scratch, kTypicalRoom);
-    Writer w(out);
-    bool ws = true;  // as the words pass: the next space is skipped
+    JoinedWords words(t, text, folded, flags, scratch, kTypicalRoom);
+    WordResult r(out);
+    // Without a repeat in the text the collapse changes no word of it.
+    const bool collapseWords = kCollapse && folded.repeats;
     bool full = false;
-    char16_t before = 0;  // the last unit written; no text holds a zero unit
-    auto put = [&](char16_t stored) {
-        const char16_t u = BeToHost(stored);
-        if (kCollapse)
-            w.PutCollapsedAfter(u, before);
-        else
-            w.Put(u);
-        before = u;
-    };
     WordView v;
-    bool more = words.Next(&v, &full);
-    while (more) {
-        if (!w.Room(v.length + t.wordStepRoom + 1)) return FailCode();
+    while (words.Next(&v, &full)) {
+        if (v.length == 0) continue;
         size_t count = 0;
-        const char16_t first = v.length ? v.units[0] : 0;
-        if (v.length && ClassOfBe(t, first) == CHAR_LETTER && t.words.MayStart(first) && t.words.MayMatch(first, v.length)) {
-            const WordReplacement* r = nullptr;
-            if (flags & NORM_ROMAN_NUMERALS) r = FindWords(kRomanNumerals, t.roman, v, words, &count, &full);
-            if (!r && !full && (flags & NORM_SPECIAL_SEQUENCES))
-                r = FindWords(kSpecialSequences, t.special, v, words, &count, &full);
-            if (r) {
-                for (uint32_t k = 0; k < r->replacementLength; ++k) put(r->replacement[k]);
-                ws = false;
-            } else if (!full && (flags & NORM_STOP_WORDS) && FindWords(kStopWords, t.stop, v, words, &count, &full)) {
-                ws = true;
+        const char16_t first = v.units[0];
+        if (ClassOfBe(t, first) == CHAR_LETTER && t.words.MayStart(first) && t.words.MayMatch(first, v.length)) {
+            const WordReplacement* e = nullptr;
+            if (flags & NORM_ROMAN_NUMERALS) e = FindWords(kRomanNumerals, t.roman, v, words, &count, &full);
+            if (!e && !full && (flags & NORM_SPECIAL_SEQUENCES))
+                e = FindWords(kSpecialSequences, t.special, v, words, &count, &full);
+            if (e) {
+                if (!r.Write(e->replacement, e->replacementLength, kCollapse)) return FailCode();
+            } else if (!full && (flags & NORM_STOP_WORDS)) {
+                FindWords(kStopWords, t.stop, v, words, &count, &full);
             }
             if (full) return kNotTaken;
         }
         if (count == 0) {
-            for (size_t k = 0; k < v.length; ++k) put(v.units[k]);
-            ws = ws && v.length == 0;
+            const bool kept = words.InText(v) && !collapseWords ? r.Keep(v.units, v.length)
+                                                                 : r.Write(v.units, v.length, kCollapse);
+            if (!kept) return FailCode();
             count = 1;
         }
         while (count-- > 1) words.Next(&v, &full);  // the further words an entry took
-        more = words.Next(&v, &full);
         if (full) return kNotTaken;
-        if (more && !ws) {
-            put(kSpace);
-            ws = true;
-        }
     }
-    // Only a real trailing space goes (the words pass's rule).
-    if (ws && w.Size() > 0 && *w.At(w.Size() - 1) == u' ') w.DropLast();
-    w.Finish();
-    return w.Size() > 0 ? 0 : NORM_E_EMPTY;
+    if (!r.Finish(result, resultLength)) return FailCode();
+    return *resultLength > 0 ? 0 : NORM_E_EMPTY;
+}
+
+// The word stage takes the tables when their replacements are words: not empty, no space at either end.
+bool ReplacementsAreWords(const WordReplacement* table) {
+    for (const WordReplacement* e = table; e->text; ++e)
+        if (e->replacementLength == 0 || e->replacement[0] == kSpace || e->replacement[e->replacementLength - 1] == kSpace)
+            return false;
+    return true;
 }
 
 int RangePass(BeString* out, const BeString* in) {
@@ -1080,6 +1183,7 @@ int CollapsePass(BeString* out, const BeString* in) {
 // nothing once they have grown to the texts it sees; the room of a very long text is given back.
 struct Workspace {
     BeString strings[2] = {};
+    FoldedWords folded;
     ~Workspace() {
         BeStringFree(&strings[0]);
         BeStringFree(&strings[1]);
@@ -1172,33 +1276,26 @@ bool FusedFoldTakes(const Tables& t, uint32_t flags) {
 // The word passes the word stage stands for: any but the number pass and the range pass, with a
 // words pass to set the separator state.
 bool WordStageTakes(uint32_t flags) {
-    return !(flags & NORM_NUMBERS_TO_WORDS) && kRangeCount == 0 &&
+    static const bool words = ReplacementsAreWords(kRomanNumerals) && ReplacementsAreWords(kSpecialSequences);
+    return words && !(flags & NORM_NUMBERS_TO_WORDS) && kRangeCount == 0 &&
            (flags & (NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS));
 }
 
 // NormalizeOnce for a native source without a keep-set, through the fused fold and, when it takes the
-// flags, the word stage, whose result is native (*native); kNotTaken when the fused fold does not
-// take the source or the flags.
-int NormalizeNativeOnce(const char16_t* source, const char16_t** out, size_t* outLength, bool* native,
-                        uint32_t flags) {
+// flags, the word stage; kNotTaken when the fused fold does not take the source or the flags.
+int NormalizeNativeOnce(const char16_t* source, const char16_t** out, size_t* outLength, uint32_t flags) {
     const Tables& t = Tables::Get();
     if (!FusedFoldTakes(t, flags)) return kNotTaken;
     Workspace& work = ThreadWorkspace();
     if (!work.Prepare(kTypicalRoom)) return FailCode();
     BeString* strings = work.strings;
-    int rc = FusedFold(t, &strings[0], source, (flags & NORM_ELISIONS) != 0);
+    int rc = FusedFold(t, &strings[0], source, (flags & NORM_ELISIONS) != 0, &work.folded);
     if (rc) return rc;
     if (WordStageTakes(flags)) {
-        rc = (flags & NORM_COLLAPSE_REPEATS) ? WordStage<true>(t, &strings[0], flags, &strings[1])
-                                             : WordStage<false>(t, &strings[0], flags, &strings[1]);
-        if (rc != kNotTaken) {
-            *native = true;
-            *out = strings[1].units;
-            *outLength = static_cast<size_t>(strings[1].length);
-            return rc;
-        }
+        rc = (flags & NORM_COLLAPSE_REPEATS) ? WordStage<true>(t, &strings[0], work.folded, flags, &strings[1], out, outLength)
+                                             : WordStage<false>(t, &strings[0], work.folded, flags, &strings[1], out, outLength);
+        if (rc != kNotTaken) return rc;
     }
-    *native = false;
     return WordPasses(t, strings, 0, flags, false, out, outLength);
 }
 
@@ -1268,16 +1365,14 @@ int NormalizeText(const char16_t* source, char16_t** out, const char16_t* keep, 
 
 namespace {
 
-// The native text normalised; the result stays in the thread's workspace as with NormalizeBe, in
-// native order when *native is set, else big-endian.
+// The native text normalised; the result stays in the thread's workspace as with NormalizeBe.
 int NormalizeNative(const char16_t* source, const char16_t* keep, uint32_t flags, const char16_t** result,
-                    size_t* resultLength, bool* native) {
+                    size_t* resultLength) {
     // Most calls take the fused fold; an empty result and its retry go the general way.
     if (!keep) {
-        const int rc = NormalizeNativeOnce(source, result, resultLength, native, flags);
+        const int rc = NormalizeNativeOnce(source, result, resultLength, flags);
         if (rc != kNotTaken && rc != NORM_E_EMPTY) return rc;
     }
-    *native = false;
     char16_t localSource[256];
     char16_t localKeep[64];
     size_t sourceLength = 0;
@@ -1301,10 +1396,9 @@ int NormalizeTextW(const char16_t* source, char16_t** out, const char16_t* keep,
     if (!source || !out) return NORM_E_INVALID;
     const char16_t* result = nullptr;
     size_t length = 0;
-    bool native = false;
-    const int rc = NormalizeNative(source, keep, flags, &result, &length, &native);
+    const int rc = NormalizeNative(source, keep, flags, &result, &length);
     if (rc) return rc;
-    if (!(*out = NewResult(result, length, !native))) return NORM_E_NOMEM;
+    if (!(*out = NewResult(result, length, true))) return NORM_E_NOMEM;
     return 0;
 }
 
@@ -1314,15 +1408,11 @@ int NormalizeTextWInto(const char16_t* source, char16_t* destination, size_t des
     if (!source || !destination || destinationChars == 0) return NORM_E_INVALID;
     const char16_t* result = nullptr;
     size_t n = 0;
-    bool native = false;
-    const int rc = NormalizeNative(source, keep, flags, &result, &n, &native);
+    const int rc = NormalizeNative(source, keep, flags, &result, &n);
     if (rc) return rc;
     if (length) *length = n;
     const size_t fit = n < destinationChars ? n : destinationChars - 1;
-    if (native)
-        std::memcpy(destination, result, fit * sizeof(char16_t));
-    else
-        for (size_t i = 0; i < fit; ++i) destination[i] = BeToHost(result[i]);
+    for (size_t i = 0; i < fit; ++i) destination[i] = BeToHost(result[i]);
     destination[fit] = 0;
     return fit == n ? 0 : NORM_E_RANGE;
 }

@@ -57,12 +57,14 @@ public:
         for (size_t j = 0; j < k; ++j) PutCollapsed(text[j]);
     }
     void Put(const char16_t* text, size_t k) {
-        if (k > 8) {
+        if (k > 64) {
             std::memcpy(units_ + n_, text, k * sizeof(char16_t));
             n_ += k;
             return;
         }
-        for (size_t j = 0; j < k; ++j) units_[n_++] = text[j];
+        // Runs of a few words: a call would cost more than the copy.
+        for (size_t j = 0; j < k; ++j) units_[n_ + j] = text[j];
+        n_ += k;
     }
     // The one or two units a folding step consumed; the room of a step covers both writes.
     void PutConsumed(const char16_t* units, int consumed) {
@@ -86,6 +88,18 @@ private:
     size_t n_ = 0;
 };
 
+// Bit of a word length in a mask of lengths (the lengths from 30 on share one).
+inline uint32_t LengthBit(size_t length) { return 1u << (length < 31 ? length : 31); }
+
+// The units of an entry before its first separator: an entry matches whole words, so only a word of
+// that length can start a match.
+template <class Entry>
+size_t FirstWordLength(const Entry& e) {
+    size_t k = 0;
+    while (k < e.length && LookupCharRecord(BeToHost(e.text[k]))->charClass != CHAR_SEPARATOR) ++k;
+    return k;
+}
+
 // Units that start an entry of a word table, and the entries grouped by that unit in table order: the
 // words pass tries only the entries that can match. Looked up by the native unit, so the units of
 // typical texts share a few cache lines.
@@ -106,17 +120,14 @@ public:
         for (size_t e = 0; e < count; ++e) {
             const size_t g = groupOfNative_[BeToHost(table[e].text[0])] - 1u;
             order_[groupBegin_[g] + filled[g]++] = static_cast<uint8_t>(e);
-            bool separator = false;
-            for (uint32_t k = 0; k < table[e].length; ++k)
-                separator = separator || LookupCharRecord(BeToHost(table[e].text[k]))->charClass == CHAR_SEPARATOR;
-            groupLengths_[g] |= separator ? kAnyLength : LengthBit(table[e].length);
+            groupLengths_[g] |= LengthBit(FirstWordLength(table[e]));
         }
     }
     // Entries(u, count), or none when no entry starting with u can match a whole word of `length`
     // units: one without a separator in it matches only a word of its own length.
     const uint8_t* Entries(char16_t u, size_t length, size_t* count) const {
         const uint8_t group = groupOfNative_[BeToHost(u)];
-        if (group == 0 || !(groupLengths_[group - 1] & (LengthBit(length) | kAnyLength))) {
+        if (group == 0 || !(groupLengths_[group - 1] & LengthBit(length))) {
             *count = 0;
             return nullptr;
         }
@@ -137,11 +148,9 @@ public:
     }
 
 private:
-    static uint32_t LengthBit(size_t length) { return 2u << (length < 30 ? length : 30); }
-    static constexpr uint32_t kAnyLength = 1;  // an entry with a separator in it
     static constexpr size_t kMaxEntries = 128;
     uint8_t groupOfNative_[65536] = {};  // 1 + the group of the entries starting with the unit; 0 for none
-    uint32_t groupLengths_[kMaxEntries] = {};  // LengthBit of each entry's length, or kAnyLength
+    uint32_t groupLengths_[kMaxEntries] = {};  // LengthBit of each entry's first word
     uint8_t groupBegin_[kMaxEntries] = {};
     uint8_t groupSize_[kMaxEntries] = {};
     uint8_t order_[kMaxEntries] = {};
@@ -152,22 +161,17 @@ private:
 // and its length whether the tables are worth a look.
 class WordFilter {
 public:
+    // Only entries starting with a letter: the words pass looks nowhere else.
     template <class Entry>
-    void Add(const Entry* table, const uint8_t* classOfStored) {
-        for (const Entry* e = table; e->text; ++e) {
-            uint32_t& mask = lengthsOfNative_[BeToHost(e->text[0])];
-            bool separator = false;
-            for (uint32_t k = 0; k < e->length; ++k) separator = separator || (classOfStored[e->text[k]] & 7) == CHAR_SEPARATOR;
-            mask |= separator ? kAnyLength : LengthBit(e->length);
-        }
+    void Add(const Entry* table) {
+        for (const Entry* e = table; e->text; ++e)
+            if (LookupCharRecord(BeToHost(e->text[0]))->charClass == CHAR_LETTER)
+                lengthsOfNative_[BeToHost(e->text[0])] |= LengthBit(FirstWordLength(*e));
     }
-    // True when an entry may match the word of `length` units starting with the stored unit u.
-    bool MayMatch(char16_t u, size_t length) const { return (lengthsOfNative_[BeToHost(u)] & (LengthBit(length) | kAnyLength)) != 0; }
-    bool MayStart(char16_t u) const { return lengthsOfNative_[BeToHost(u)] != 0; }
+    // True when an entry may match from a word of `length` units starting with the stored unit u.
+    bool MayMatch(char16_t u, size_t length) const { return (lengthsOfNative_[BeToHost(u)] & LengthBit(length)) != 0; }
 
 private:
-    static uint32_t LengthBit(size_t length) { return 2u << (length < 30 ? length : 30); }
-    static constexpr uint32_t kAnyLength = 1;  // an entry with a separator in it: any word may start it
     uint32_t lengthsOfNative_[65536] = {};
 };
 
@@ -246,9 +250,9 @@ struct Tables {
             symbolPassStep[u] = general ? uint8_t{kGeneralStep} : SymbolPassStep(r, stored == kSpace);
         }
         for (uint32_t u = 0; u < 65536; ++u) SetFusedStep(static_cast<char16_t>(u));
-        words.Add(kRomanNumerals, classOfStored);
-        words.Add(kSpecialSequences, classOfStored);
-        words.Add(kStopWords, classOfStored);
+        words.Add(kRomanNumerals);
+        words.Add(kSpecialSequences);
+        words.Add(kStopWords);
         fusedElisions = true;
         for (const WordEntry* e = kElisions; e->text; ++e) {
             fusedElisions = fusedElisions && e->length >= 2 && ClassOfBe(e->text[e->length - 1]) == CHAR_SYMBOL;
@@ -502,11 +506,10 @@ int NextFirstPassClass(const Tables& t, const char16_t* src) {
 }
 
 // What the fused fold tells the word stage of its text: where it put its spaces (the words' ends) and
-// whether two equal units follow each other anywhere (when not, the repeat collapse keeps the text's
-// words as they are).
+// where a unit equals the one before it (the repeat collapse keeps a word without one as it is).
 struct FoldedWords {
     std::vector<uint32_t> spaces;
-    bool repeats = false;
+    std::vector<uint32_t> repeats;
 };
 
 // The fused fold's writer: a Writer that logs each space it writes and notes repeated units.
@@ -514,23 +517,30 @@ class FoldWriter : public Writer {
 public:
     FoldWriter(BeString* s, FoldedWords* words) : Writer(s), words_(words) {}
     bool PutSpace() {
-        if (!Log(Size())) return false;
+        if (!Log(&words_->spaces, Size())) return false;
         Put(kSpace);
         return true;
     }
     // The units written since `from` (and the one before them) looked at for repeats.
-    void NoteRepeats(size_t from) {
-        for (size_t k = from ? from : 1; k < Size(); ++k) words_->repeats = words_->repeats || *At(k) == *At(k - 1);
+    bool NoteRepeats(size_t from) {
+        for (size_t k = from ? from : 1; k < Size(); ++k)
+            if (*At(k) == *At(k - 1) && !Log(&words_->repeats, k)) return false;
+        return true;
     }
     void DropLastSpace() {
         DropLast();
         words_->spaces.pop_back();
     }
+    // Truncate back over plain units: repeats among them go from the log.
+    void TruncatePlain(size_t k) {
+        Truncate(k);
+        while (!words_->repeats.empty() && words_->repeats.back() >= k) words_->repeats.pop_back();
+    }
 
 private:
-    bool Log(size_t position) {
+    static bool Log(std::vector<uint32_t>* log, size_t position) {
         try {
-            words_->spaces.push_back(static_cast<uint32_t>(position));
+            log->push_back(static_cast<uint32_t>(position));
             return true;
         } catch (const std::bad_alloc&) {
             return false;
@@ -612,8 +622,8 @@ int SymbolStepWrites(const Tables& t, FoldWriter* w, const char16_t* src, char16
 // pass kept ahead of it.
 int SymbolStep(const Tables& t, FoldWriter* w, const char16_t* src, char16_t u, uint8_t before, bool* sep) {
     const size_t from = w->Size();
-    int rc = SymbolStepWrites(t, w, src, u, before, sep);
-    w->NoteRepeats(from);
+    const int rc = SymbolStepWrites(t, w, src, u, before, sep);
+    if (rc == 0 && !w->NoteRepeats(from)) return FailCode();
     return rc;
 }
 
@@ -633,7 +643,7 @@ bool EndsElision(const Writer& w, size_t begin, char16_t symbol) {
 // first pass's and the symbol pass's, and the word the first pass is in, for the elisions.
 int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions, FoldedWords* words) {
     words->spaces.clear();
-    words->repeats = false;
+    words->repeats.clear();
     FoldWriter w(dst, words);
     bool firstSep = true, symbolSep = true;
     // Class of the last unit the first pass kept, for the symbol pass's neighbour rules: kept here
@@ -647,16 +657,17 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
     for (size_t i = 0;; ++i) {
         // Plain units, most of any text, in a tight loop.
         if (t.fusedStep[src[i]] == Tables::kFusedPlain) {
+            const size_t from = w.Size();
             char16_t before = w.Last();
-            bool repeats = false;
+            bool repeat = false;  // logged after the run: the loop stays free of calls
             do {
                 if (!w.Room(1)) return FailCode();
                 const char16_t c = t.plainOfNative[src[i]];
-                repeats |= c == before;
+                repeat |= c == before;
                 before = c;
                 w.Put(c);
             } while (t.fusedStep[src[++i]] == Tables::kFusedPlain);
-            words->repeats = words->repeats || repeats;
+            if (repeat && !w.NoteRepeats(from)) return FailCode();
             firstSep = symbolSep = false;
             last = kLastPlain;
         }
@@ -671,7 +682,7 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
                 const CharRecord* rec = LookupCharRecord(u);
                 const size_t from = w.Size();
                 w.Put(rec->text, rec->length);
-                w.NoteRepeats(from);
+                if (!w.NoteRepeats(from)) return FailCode();
                 firstSep = symbolSep = false;
                 last = t.fusedClasses[u] >> 4;
                 break;
@@ -694,7 +705,7 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
                 firstSep = false;
                 const char16_t stored = HostToBe(u);
                 if (plainWord && t.EndsAnElision(stored) && EndsElision(w, wordBegin, stored)) {
-                    w.Truncate(wordBegin);  // plain units only: no space goes
+                    w.TruncatePlain(wordBegin);  // no space goes
                     symbolSep = symbolSepAtWord;
                     last = CHAR_SEPARATOR;
                     break;
@@ -898,7 +909,7 @@ int WordsPassImpl(const Tables& t, BeString* out, const BeString* in, uint32_t f
                 ++i;
                 continue;
             }
-            if (ClassOfBe(t, u) == CHAR_LETTER && t.words.MayStart(u) && t.words.MayMatch(u, WordLength(t, in, i))) {
+            if (ClassOfBe(t, u) == CHAR_LETTER && t.words.MayMatch(u, WordLength(t, in, i))) {
                 int rc = kNoEntry;
                 if (flags & NORM_ROMAN_NUMERALS)
                     rc = ReplaceWholeWord<kCollapse>(t, kRomanNumerals, t.roman, &w, in, &i, ws);
@@ -979,6 +990,7 @@ public:
     }
     // True when the view lies in the text (else in the scratch room).
     bool InText(const WordView& v) const { return v.units >= units_ && v.units < units_ + length_; }
+    size_t PositionOf(const WordView& v) const { return static_cast<size_t>(v.units - units_); }
 
 private:
     size_t Begin(size_t word) const { return word ? spaces_[word - 1] + 1 : 0; }
@@ -1117,15 +1129,21 @@ int WordStage(const Tables& t, const BeString* text, const FoldedWords& folded, 
     char16_t scratch[kTypicalRoom];
     JoinedWords words(t, text, folded, flags, scratch, kTypicalRoom);
     WordResult r(out);
-    // Without a repeat in the text the collapse changes no word of it.
-    const bool collapseWords = kCollapse && folded.repeats;
+    // The repeat collapse changes only the words with a repeat in them: the log says which.
+    const std::vector<uint32_t>& repeats = folded.repeats;
+    size_t nextRepeat = 0;
+    auto hasRepeat = [&](const WordView& v) {
+        const size_t begin = words.PositionOf(v);
+        while (nextRepeat < repeats.size() && repeats[nextRepeat] <= begin) ++nextRepeat;
+        return nextRepeat < repeats.size() && repeats[nextRepeat] < begin + v.length;
+    };
     bool full = false;
     WordView v;
     while (words.Next(&v, &full)) {
         if (v.length == 0) continue;
         size_t count = 0;
         const char16_t first = v.units[0];
-        if (ClassOfBe(t, first) == CHAR_LETTER && t.words.MayStart(first) && t.words.MayMatch(first, v.length)) {
+        if (t.words.MayMatch(first, v.length)) {  // a letter, and a length some entry starts with
             const WordReplacement* e = nullptr;
             if (flags & NORM_ROMAN_NUMERALS) e = FindWords(kRomanNumerals, t.roman, v, words, &count, &full);
             if (!e && !full && (flags & NORM_SPECIAL_SEQUENCES))
@@ -1138,8 +1156,8 @@ int WordStage(const Tables& t, const BeString* text, const FoldedWords& folded, 
             if (full) return kNotTaken;
         }
         if (count == 0) {
-            const bool kept = words.InText(v) && !collapseWords ? r.Keep(v.units, v.length)
-                                                                 : r.Write(v.units, v.length, kCollapse);
+            const bool kept = words.InText(v) && !(kCollapse && hasRepeat(v)) ? r.Keep(v.units, v.length)
+                                                                              : r.Write(v.units, v.length, kCollapse);
             if (!kept) return FailCode();
             count = 1;
         }

@@ -156,23 +156,47 @@ private:
     uint8_t order_[kMaxEntries] = {};
 };
 
-// Which words of a text can be entries of the words pass's tables: an entry matches a whole word, so
-// one without a separator in it matches only a word of its own length. Tells by the word's first unit
-// and its length whether the tables are worth a look.
+// Which of the words pass's tables can hold an entry matching from a word: an entry matches whole
+// words, so only a word as long as the entry's first word can start a match. Told by the word's first
+// unit and its length, with one small table lookup for the words no entry starts with.
 class WordFilter {
 public:
+    enum : unsigned { kRoman = 1, kSpecial = 2, kStop = 4 };
     // Only entries starting with a letter: the words pass looks nowhere else.
     template <class Entry>
-    void Add(const Entry* table) {
-        for (const Entry* e = table; e->text; ++e)
-            if (LookupCharRecord(BeToHost(e->text[0]))->charClass == CHAR_LETTER)
-                lengthsOfNative_[BeToHost(e->text[0])] |= LengthBit(FirstWordLength(*e));
+    void Add(const Entry* table, unsigned which) {
+        const int slot = which == kRoman ? 0 : which == kSpecial ? 1 : 2;
+        for (const Entry* e = table; e->text; ++e) {
+            const char16_t first = BeToHost(e->text[0]);
+            if (LookupCharRecord(first)->charClass != CHAR_LETTER) continue;
+            uint8_t& group = groupOfNative_[first];
+            if (group == 0) {
+                if (groups_ == kMaxGroups) {  // more first units than groups: every table, every length
+                    overflow_ = true;
+                    continue;
+                }
+                group = static_cast<uint8_t>(++groups_);
+            }
+            lengths_[group - 1][slot] |= LengthBit(FirstWordLength(*e));
+        }
     }
-    // True when an entry may match from a word of `length` units starting with the stored unit u.
-    bool MayMatch(char16_t u, size_t length) const { return (lengthsOfNative_[BeToHost(u)] & LengthBit(length)) != 0; }
+    // The tables (kRoman, kSpecial, kStop) that may match from a word of `length` units starting with
+    // the stored unit u.
+    unsigned TablesFor(char16_t u, size_t length) const {
+        const uint8_t group = groupOfNative_[BeToHost(u)];
+        if (overflow_) return kRoman | kSpecial | kStop;
+        if (group == 0) return 0;
+        const uint32_t bit = LengthBit(length);
+        const uint32_t* l = lengths_[group - 1];
+        return ((l[0] & bit) ? kRoman : 0u) | ((l[1] & bit) ? kSpecial : 0u) | ((l[2] & bit) ? kStop : 0u);
+    }
 
 private:
-    uint32_t lengthsOfNative_[65536] = {};
+    static constexpr size_t kMaxGroups = 255;
+    uint8_t groupOfNative_[65536] = {};  // 1 + the group of a unit some entry starts with
+    uint32_t lengths_[kMaxGroups][3] = {};
+    size_t groups_ = 0;
+    bool overflow_ = false;
 };
 
 template <class Entry>
@@ -250,9 +274,9 @@ struct Tables {
             symbolPassStep[u] = general ? uint8_t{kGeneralStep} : SymbolPassStep(r, stored == kSpace);
         }
         for (uint32_t u = 0; u < 65536; ++u) SetFusedStep(static_cast<char16_t>(u));
-        words.Add(kRomanNumerals);
-        words.Add(kSpecialSequences);
-        words.Add(kStopWords);
+        words.Add(kRomanNumerals, WordFilter::kRoman);
+        words.Add(kSpecialSequences, WordFilter::kSpecial);
+        words.Add(kStopWords, WordFilter::kStop);
         fusedElisions = true;
         for (const WordEntry* e = kElisions; e->text; ++e) {
             fusedElisions = fusedElisions && e->length >= 2 && ClassOfBe(e->text[e->length - 1]) == CHAR_SYMBOL;
@@ -909,7 +933,7 @@ int WordsPassImpl(const Tables& t, BeString* out, const BeString* in, uint32_t f
                 ++i;
                 continue;
             }
-            if (ClassOfBe(t, u) == CHAR_LETTER && t.words.MayMatch(u, WordLength(t, in, i))) {
+            if (ClassOfBe(t, u) == CHAR_LETTER && t.words.TablesFor(u, WordLength(t, in, i))) {
                 int rc = kNoEntry;
                 if (flags & NORM_ROMAN_NUMERALS)
                     rc = ReplaceWholeWord<kCollapse>(t, kRomanNumerals, t.roman, &w, in, &i, ws);
@@ -1119,6 +1143,12 @@ private:
     size_t runLength_ = 0;
 };
 
+// The tables the flags ask the words pass to look in.
+inline unsigned TablesOf(uint32_t flags) {
+    return ((flags & NORM_ROMAN_NUMERALS) ? WordFilter::kRoman : 0u) |
+           ((flags & NORM_SPECIAL_SEQUENCES) ? WordFilter::kSpecial : 0u) | ((flags & NORM_STOP_WORDS) ? WordFilter::kStop : 0u);
+}
+
 // The join/strip pass, the words pass and the repeat collapse (with kCollapse) over the fused fold's
 // text, word by word: the words pass keeps the words it does not replace or skip, parted by single
 // spaces (a word starts where a space or a skipped word was, so the space after a skipped word
@@ -1143,14 +1173,14 @@ int WordStage(const Tables& t, const BeString* text, const FoldedWords& folded, 
         if (v.length == 0) continue;
         size_t count = 0;
         const char16_t first = v.units[0];
-        if (t.words.MayMatch(first, v.length)) {  // a letter, and a length some entry starts with
+        if (const unsigned tables = t.words.TablesFor(first, v.length) & TablesOf(flags)) {
             const WordReplacement* e = nullptr;
-            if (flags & NORM_ROMAN_NUMERALS) e = FindWords(kRomanNumerals, t.roman, v, words, &count, &full);
-            if (!e && !full && (flags & NORM_SPECIAL_SEQUENCES))
+            if (tables & WordFilter::kRoman) e = FindWords(kRomanNumerals, t.roman, v, words, &count, &full);
+            if (!e && !full && (tables & WordFilter::kSpecial))
                 e = FindWords(kSpecialSequences, t.special, v, words, &count, &full);
             if (e) {
                 if (!r.Write(e->replacement, e->replacementLength, kCollapse)) return FailCode();
-            } else if (!full && (flags & NORM_STOP_WORDS)) {
+            } else if (!full && (tables & WordFilter::kStop)) {
                 FindWords(kStopWords, t.stop, v, words, &count, &full);
             }
             if (full) return kNotTaken;

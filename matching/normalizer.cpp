@@ -171,32 +171,30 @@ public:
             if (LookupCharRecord(first)->charClass != CHAR_LETTER) continue;
             uint8_t& group = groupOfNative_[first];
             if (group == 0) {
-                if (groups_ == kMaxGroups) {  // more first units than groups: every table, every length
-                    overflow_ = true;
+                if (groups_ == kMaxGroups) {  // more first units than groups: the rest share group 0,
+                    for (uint32_t& mask : lengths_[0]) mask = ~0u;  // which then takes every word
                     continue;
                 }
                 group = static_cast<uint8_t>(++groups_);
             }
-            lengths_[group - 1][slot] |= LengthBit(FirstWordLength(*e));
+            lengths_[group][slot] |= LengthBit(FirstWordLength(*e));
+            lengths_[group][3] |= LengthBit(FirstWordLength(*e));
         }
     }
     // The tables (kRoman, kSpecial, kStop) that may match from a word of `length` units starting with
     // the stored unit u.
     unsigned TablesFor(char16_t u, size_t length) const {
-        const uint8_t group = groupOfNative_[BeToHost(u)];
-        if (overflow_) return kRoman | kSpecial | kStop;
-        if (group == 0) return 0;
+        const uint32_t* l = lengths_[groupOfNative_[BeToHost(u)]];  // group 0: no entry, or all when overflowed
         const uint32_t bit = LengthBit(length);
-        const uint32_t* l = lengths_[group - 1];
+        if (!(l[3] & bit)) return 0;  // most words: one test
         return ((l[0] & bit) ? kRoman : 0u) | ((l[1] & bit) ? kSpecial : 0u) | ((l[2] & bit) ? kStop : 0u);
     }
 
 private:
     static constexpr size_t kMaxGroups = 255;
-    uint8_t groupOfNative_[65536] = {};  // 1 + the group of a unit some entry starts with
-    uint32_t lengths_[kMaxGroups][3] = {};
+    uint8_t groupOfNative_[65536] = {};  // the group of a unit some entry starts with, from 1
+    uint32_t lengths_[kMaxGroups + 1][4] = {};  // per table, and all three together
     size_t groups_ = 0;
-    bool overflow_ = false;
 };
 
 template <class Entry>

@@ -1010,6 +1010,8 @@ public:
         *word = v;
         return true;
     }
+    // The first unit of the next word as the fold wrote it; 0 after the last.
+    char16_t NextFirstUnit() const { return next_ < words_ ? units_[Begin(next_)] : 0; }
     // True when the view lies in the text (else in the scratch room).
     bool InText(const WordView& v) const { return v.units >= units_ && v.units < units_ + length_; }
     size_t PositionOf(const WordView& v) const { return static_cast<size_t>(v.units - units_); }
@@ -1050,10 +1052,13 @@ inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
 // The number of words from v on (v, then those `words` gives) that the entry matches as whole words of
 // the joined text, or 0.
 template <class Entry>
-size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& words, bool* full) {
+inline size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& words, bool* full) {
     if (e.length < v.length || !SameUnits(v.units, e.text, v.length)) return 0;
     if (e.length == v.length) return 1;
     if (e.text[v.length] != kSpace) return 0;  // the text has a space after the word
+    // The next word starts with the next raw word's first unit, joined or stripped (a word stripped
+    // to nothing does not match an entry's word either).
+    if (words.NextFirstUnit() != e.text[v.length + 1]) return 0;
     JoinedWords ahead = words;
     WordView next;
     size_t p = v.length + 1, count = 2;
@@ -1070,7 +1075,7 @@ size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& words, b
 
 // The first entry of the table, in table order, that matches from v on; *count receives its words.
 template <class Entry>
-const Entry* FindWords(const Entry* table, const WordIndex& index, const WordView& v, const JoinedWords& words,
+inline const Entry* FindWords(const Entry* table, const WordIndex& index, const WordView& v, const JoinedWords& words,
                        size_t* count, bool* full) {
     size_t entries = 0;
     const uint8_t* order = index.Entries(v.units[0], v.length, &entries);

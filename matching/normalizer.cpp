@@ -695,7 +695,8 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
         }
         if (!w.Room(t.foldStepRoom)) return FailCode();
         const char16_t u = src[i];
-        switch (t.fusedStep[u]) {
+        const uint8_t step = t.fusedStep[u];
+        switch (step) {
             case Tables::kFusedEnd:
                 if (symbolSep && w.Size() > 0) w.DropLastSpace();
                 w.Finish();
@@ -734,9 +735,17 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
                 }
                 plainWord = false;
                 const uint8_t before = last == kLastPlain ? t.ClassOfBe(*w.At(w.Size() - 1)) : last;
+                last = CHAR_SYMBOL;
+                // The symbols of paths and titles mostly separate or go: their steps here, without the
+                // call (a space after a unit that is none repeats nothing).
+                if (step == Tables::kSymbolSpace) {
+                    if (!symbolSep && !w.PutSpace()) return FailCode();
+                    symbolSep = true;
+                    break;
+                }
+                if (step == Tables::kSymbolDrop) break;
                 const int rc = SymbolStep(t, &w, src + i, u, before, &symbolSep);
                 if (rc) return rc;
-                last = CHAR_SYMBOL;
                 break;
             }
         }

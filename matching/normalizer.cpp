@@ -985,13 +985,12 @@ struct WordView {
 // joined, a plural s or a lone s taken off. A copy looks ahead without moving this one.
 class JoinedWords {
 public:
-    JoinedWords(const Tables& t, const BeString* text, const FoldedWords& folded, uint32_t flags, char16_t* scratch,
-                size_t scratchUnits)
+    // scratch has room for text->length units: the joined initials take no more than the text.
+    JoinedWords(const Tables& t, const BeString* text, const FoldedWords& folded, uint32_t flags, char16_t* scratch)
         : t_(&t), units_(text->units), length_(static_cast<size_t>(text->length)), spaces_(folded.spaces.data()),
-          words_(text->length ? folded.spaces.size() + 1 : 0), flags_(flags), scratch_(scratch),
-          scratchUnits_(scratchUnits) {}
-    // False after the last word; *full is set when joined initials would overrun the scratch room.
-    bool Next(WordView* word, bool* full) {
+          words_(text->length ? folded.spaces.size() + 1 : 0), flags_(flags), scratch_(scratch) {}
+    // False after the last word.
+    bool Next(WordView* word) {
         if (next_ == words_) return false;
         WordView v = Raw();
         if (ClassOfBe(*t_, v.units[0]) == CHAR_LETTER) {
@@ -999,10 +998,6 @@ public:
                 char16_t* joined = scratch_ + used_;
                 size_t n = 0;
                 for (char16_t letter = v.units[0];; letter = Raw().units[0]) {
-                    if (used_ + n == scratchUnits_) {
-                        *full = true;
-                        return false;
-                    }
                     joined[n++] = letter;
                     if (!SingleLetterFollows()) break;
                 }
@@ -1046,7 +1041,6 @@ private:
     size_t words_;
     uint32_t flags_;
     char16_t* scratch_;
-    size_t scratchUnits_;
     size_t used_ = 0;
     size_t next_ = 0;
 };
@@ -1061,7 +1055,7 @@ inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) {
 // The number of words from v on (v, then those `words` gives) that the entry matches as whole words of
 // the joined text, or 0.
 template <class Entry>
-inline size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& words, bool* full) {
+inline size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& words) {
     if (e.length < v.length || !SameUnits(v.units, e.text, v.length)) return 0;
     if (e.length == v.length) return 1;
     if (e.text[v.length] != kSpace) return 0;  // the text has a space after the word
@@ -1071,7 +1065,7 @@ inline size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& w
     JoinedWords ahead = words;
     WordView next;
     size_t p = v.length + 1, count = 2;
-    while (ahead.Next(&next, full)) {
+    while (ahead.Next(&next)) {
         if (e.length - p < next.length || !SameUnits(next.units, e.text + p, next.length)) return 0;
         p += next.length;
         if (p == e.length) return count;
@@ -1085,13 +1079,12 @@ inline size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& w
 // The first entry of the table, in table order, that matches from v on; *count receives its words.
 template <class Entry>
 inline const Entry* FindWords(const Entry* table, const WordIndex& index, const WordView& v, const JoinedWords& words,
-                       size_t* count, bool* full) {
+                       size_t* count) {
     size_t entries = 0;
     const uint8_t* order = index.Entries(v.units[0], v.length, &entries);
     for (size_t k = 0; k < entries; ++k) {
         const Entry& e = table[order[k]];
-        if ((*count = MatchWords(e, v, words, full)) != 0) return &e;
-        if (*full) return nullptr;
+        if ((*count = MatchWords(e, v, words)) != 0) return &e;
     }
     return nullptr;
 }
@@ -1164,12 +1157,11 @@ inline unsigned TablesOf(uint32_t flags) {
 // The join/strip pass, the words pass and the repeat collapse (with kCollapse) over the fused fold's
 // text, word by word: the words pass keeps the words it does not replace or skip, parted by single
 // spaces (a word starts where a space or a skipped word was, so the space after a skipped word
-// goes). kNotTaken when joined initials overrun the scratch room.
+// goes). scratch has room for the text.
 template <bool kCollapse>
-int WordStage(const Tables& t, const BeString* text, const FoldedWords& folded, uint32_t flags, BeString* out,
-              const char16_t** result, size_t* resultLength) {
-    char16_t scratch[kTypicalRoom];
-    JoinedWords words(t, text, folded, flags, scratch, kTypicalRoom);
+int WordStage(const Tables& t, const BeString* text, const FoldedWords& folded, uint32_t flags, char16_t* scratch,
+              BeString* out, const char16_t** result, size_t* resultLength) {
+    JoinedWords words(t, text, folded, flags, scratch);
     WordResult r(out);
     // The repeat collapse changes only the words with a repeat in them: the log says which.
     const std::vector<uint32_t>& repeats = folded.repeats;
@@ -1179,23 +1171,20 @@ int WordStage(const Tables& t, const BeString* text, const FoldedWords& folded, 
         while (nextRepeat < repeats.size() && repeats[nextRepeat] <= begin) ++nextRepeat;
         return nextRepeat < repeats.size() && repeats[nextRepeat] < begin + v.length;
     };
-    bool full = false;
     WordView v;
-    while (words.Next(&v, &full)) {
+    while (words.Next(&v)) {
         if (v.length == 0) continue;
         size_t count = 0;
         const char16_t first = v.units[0];
         if (const unsigned tables = t.words.TablesFor(first, v.length) & TablesOf(flags)) {
             const WordReplacement* e = nullptr;
-            if (tables & WordFilter::kRoman) e = FindWords(kRomanNumerals, t.roman, v, words, &count, &full);
-            if (!e && !full && (tables & WordFilter::kSpecial))
-                e = FindWords(kSpecialSequences, t.special, v, words, &count, &full);
+            if (tables & WordFilter::kRoman) e = FindWords(kRomanNumerals, t.roman, v, words, &count);
+            if (!e && (tables & WordFilter::kSpecial)) e = FindWords(kSpecialSequences, t.special, v, words, &count);
             if (e) {
                 if (!r.Write(e->replacement, e->replacementLength, kCollapse)) return FailCode();
-            } else if (!full && (tables & WordFilter::kStop)) {
-                FindWords(kStopWords, t.stop, v, words, &count, &full);
+            } else if (tables & WordFilter::kStop) {
+                FindWords(kStopWords, t.stop, v, words, &count);
             }
-            if (full) return kNotTaken;
         }
         if (count == 0) {
             const bool kept = words.InText(v) && !(kCollapse && hasRepeat(v)) ? r.Keep(v.units, v.length)
@@ -1203,8 +1192,7 @@ int WordStage(const Tables& t, const BeString* text, const FoldedWords& folded, 
             if (!kept) return FailCode();
             count = 1;
         }
-        while (count-- > 1) words.Next(&v, &full);  // the further words an entry took
-        if (full) return kNotTaken;
+        while (count-- > 1) words.Next(&v);  // the further words an entry took
     }
     if (!r.Finish(result, resultLength)) return FailCode();
     return *resultLength > 0 ? 0 : NORM_E_EMPTY;
@@ -1244,6 +1232,18 @@ int CollapsePass(BeString* out, const BeString* in) {
 struct Workspace {
     BeString strings[2] = {};
     FoldedWords folded;
+    std::vector<char16_t> scratch;
+    // Room for `units` units of the word stage's joined initials; null when out of memory.
+    char16_t* Scratch(size_t units) {
+        if (scratch.size() < units + 1) {
+            try {
+                scratch.resize(units + 1);
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+        }
+        return scratch.data();
+    }
     ~Workspace() {
         BeStringFree(&strings[0]);
         BeStringFree(&strings[1]);
@@ -1351,12 +1351,12 @@ int NormalizeNativeOnce(const char16_t* source, const char16_t** out, size_t* ou
     BeString* strings = work.strings;
     int rc = FusedFold(t, &strings[0], source, (flags & NORM_ELISIONS) != 0, &work.folded);
     if (rc) return rc;
-    if (WordStageTakes(flags)) {
-        rc = (flags & NORM_COLLAPSE_REPEATS) ? WordStage<true>(t, &strings[0], work.folded, flags, &strings[1], out, outLength)
-                                             : WordStage<false>(t, &strings[0], work.folded, flags, &strings[1], out, outLength);
-        if (rc != kNotTaken) return rc;
-    }
-    return WordPasses(t, strings, 0, flags, false, out, outLength);
+    if (!WordStageTakes(flags)) return WordPasses(t, strings, 0, flags, false, out, outLength);
+    char16_t* scratch = work.Scratch(static_cast<size_t>(strings[0].length));
+    if (!scratch) return FailCode();
+    return (flags & NORM_COLLAPSE_REPEATS)
+               ? WordStage<true>(t, &strings[0], work.folded, flags, scratch, &strings[1], out, outLength)
+               : WordStage<false>(t, &strings[0], work.folded, flags, scratch, &strings[1], out, outLength);
 }
 
 // The normalisation with its retry on an empty result.

@@ -292,6 +292,31 @@ TEST(NormalizerDifferential, PlainTextsGiveTheRecordedResults) {
     }
 }
 
+// A keep-set holding only a unit the text lacks changes nothing but the way a call goes: the general
+// passes instead of the fused ones. Both ways must agree on every text, also the ones no recorded digest
+// has seen: many single-letter words in a row, texts far longer than the passes' first room.
+TEST(NormalizerDifferential, CommonAndGeneralWaysAgree) {
+    TextMaker maker(77);
+    std::vector<std::u16string> texts;
+    for (int n = 0; n < 4000; ++n) texts.push_back(n % 2 ? maker.PlainText() : maker.Text());
+    std::u16string initials, longText;
+    for (int n = 0; n < 600; ++n) initials += n % 7 ? u"x " : u"I ";
+    for (int n = 0; n < 300; ++n) longText += u"The Beatles' Ábbey Road - 01 Come Together (iii) \\ ";
+    texts.push_back(initials);
+    texts.push_back(longText);
+    texts.push_back(u"the the the s");
+    for (const std::u16string& text : texts) {
+        if (text.find(u'\x01') != std::u16string::npos) continue;
+        for (uint32_t flags : {NORM_MATCHING_FLAGS, uint32_t{0x1FF}, uint32_t{0x15F}, uint32_t{0x19F}}) {
+            char16_t* common = nullptr;
+            char16_t* general = nullptr;
+            const int rc = NormalizeTextW(text.c_str(), &common, nullptr, flags);
+            EXPECT_EQ(rc, NormalizeTextW(text.c_str(), &general, u"\x01", flags));
+            EXPECT_EQ(Take(common), Take(general)) << "flags " << flags;
+        }
+    }
+}
+
 // The argument checks every entry point makes before it looks at the text.
 TEST(NormalizerDifferential, RefusesMissingArguments) {
     char16_t out16[4];

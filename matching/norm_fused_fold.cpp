@@ -9,7 +9,6 @@
 namespace norm {
 namespace {
 
-
 // Class of the first unit the first pass writes from src on, right after a symbol (so a separator
 // writes its space); kNotTaken when a unit there is not one the fused fold takes.
 int NextFirstPassClass(const Tables& t, const char16_t* src) {

@@ -53,7 +53,6 @@ struct Workspace {
     static constexpr uint32_t kKeepBytes = 64 * 1024;
 };
 
-
 Workspace& ThreadWorkspace() {
     thread_local Workspace work;
     return work;

@@ -46,7 +46,7 @@ struct Workspace {
             if (s.units && s.capacity > kKeepBytes && room * 2 < kKeepBytes) BeStringFree(&s);
             if (!s.units && !BeStringInitWithRoom(&s, room)) return false;
             Truncate(&s, 0);
-            if (!BeStringReserve(&s, room)) return false;
+            if ((room + 1) * 2 > s.capacity && !BeStringReserve(&s, room)) return false;
         }
         return true;
     }

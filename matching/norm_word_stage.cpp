@@ -1,5 +1,6 @@
 #include "matching/norm_word_stage.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "matching/norm_tables.h"
@@ -40,10 +41,12 @@ public:
                 used_ += n;
             }
             if (flags_ & NORM_STRIP_PLURAL_S) {
+                // Reckoned, not branched on: whether a word ends in s is anybody's guess.
                 const char16_t kS = HostToBe(u's');
-                if ((v.length >= 4 && v.units[v.length - 1] == kS && v.units[v.length - 2] != kS) ||
-                    (v.length == 1 && v.units[0] == kS))
-                    --v.length;
+                const char16_t* end = v.units + v.length;
+                const bool plural = v.length >= 4 && (end[-1] == kS) & (end[-2] != kS);
+                const bool loneS = v.length == 1 && v.units[0] == kS;
+                v.length -= static_cast<size_t>(plural | loneS);
             }
         }
         *word = v;
@@ -199,12 +202,14 @@ int WordStageImpl(const Tables& t, const BeString* text, const FoldedWords& fold
     JoinedWords words(t, text, folded, flags, scratch);
     WordResult r(out);
     // The repeat collapse changes only the words with a repeat in them: the log says which.
+    // Words come in text order, so one position at a time is looked at: most words end before it.
     const std::vector<uint32_t>& repeats = folded.repeats;
     size_t nextRepeat = 0;
+    size_t repeatAt = repeats.empty() ? SIZE_MAX : repeats[0];
     auto hasRepeat = [&](const WordView& v) {
         const size_t begin = words.PositionOf(v);
-        while (nextRepeat < repeats.size() && repeats[nextRepeat] <= begin) ++nextRepeat;
-        return nextRepeat < repeats.size() && repeats[nextRepeat] < begin + v.length;
+        while (repeatAt <= begin) repeatAt = ++nextRepeat < repeats.size() ? repeats[nextRepeat] : SIZE_MAX;
+        return repeatAt < begin + v.length;
     };
     WordView v;
     while (words.Next(&v)) {

@@ -16,7 +16,7 @@ int NextFirstPassClass(const Tables& t, const char16_t* src) {
         const uint8_t step = t.fusedStep[*src];
         if (step == Tables::kFusedRefuse) return kNotTaken;
         if (step == Tables::kFusedEnd) return CHAR_SEPARATOR;
-        if (step != Tables::kFusedDrop) return t.fusedClasses[*src] & 0x0F;
+        if (step != Tables::kFusedDrop) return t.fusedClasses[*src] & Tables::kFirstClassBits;
     }
 }
 
@@ -214,24 +214,27 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
                 return kNotTaken;
             default: {  // a symbol: the first pass copies it, then the elisions, then the symbol pass
                 firstSep = false;
-                const char16_t stored = HostToBe(u);
-                if (plainWord && t.EndsAnElision(stored) && EndsElision(w, wordBegin, stored)) {
+                if ((t.fusedClasses[u] & Tables::kEndsElision) && plainWord && EndsElision(w, wordBegin, HostToBe(u))) {
                     w.TruncatePlain(wordBegin);  // no space goes
                     symbolSep = symbolSepAtWord;
                     last = CHAR_SEPARATOR;
                     break;
                 }
                 plainWord = false;
-                const uint8_t before = last == kLastPlain ? t.ClassOfBe(*w.At(w.Size() - 1)) : last;
-                last = CHAR_SYMBOL;
                 // The symbols of paths and titles mostly separate or go: their steps here, without the
                 // call (a space after a unit that is none repeats nothing).
                 if (step == Tables::kSymbolSpace) {
                     if (!symbolSep && !w.PutSpace()) return FailCode();
                     symbolSep = true;
+                    last = CHAR_SYMBOL;
                     break;
                 }
-                if (step == Tables::kSymbolDrop) break;
+                if (step == Tables::kSymbolDrop) {
+                    last = CHAR_SYMBOL;
+                    break;
+                }
+                const uint8_t before = last == kLastPlain ? t.ClassOfBe(*w.At(w.Size() - 1)) : last;
+                last = CHAR_SYMBOL;
                 const int rc = SymbolStep(t, &w, src + i, u, before, &symbolSep);
                 if (rc) return rc;
                 break;

@@ -176,9 +176,9 @@ struct Tables {
     // Classes of the first and the last unit the first pass writes for a unit the fused fold takes
     // (low and high nibble).
     uint8_t fusedClasses[65536];
+    static constexpr uint8_t kFirstClassBits = 0x07;
+    static constexpr uint8_t kEndsElision = 0x08;  // with the first class: a symbol an elision ends with
     bool fusedElisions;  // every elision is letters and the like ending in one symbol
-    char16_t elisionEnds[4];  // the stored symbols the elisions end with
-    size_t elisionEndCount = 0;
 
     Tables() {
         for (CharRecord& r : defaultPage) r = kDefaultCharRecord;
@@ -203,11 +203,7 @@ struct Tables {
             fusedElisions = fusedElisions && e->length >= 2 && ClassOfBe(e->text[e->length - 1]) == CHAR_SYMBOL;
             for (uint32_t k = 0; k + 1 < e->length; ++k) fusedElisions = fusedElisions && IsPlainBe(e->text[k]);
             if (!fusedElisions) break;
-            const char16_t end = e->text[e->length - 1];
-            if (!EndsAnElision(end)) {
-                if (elisionEndCount == 4) fusedElisions = false;
-                else elisionEnds[elisionEndCount++] = end;
-            }
+            fusedClasses[BeToHost(e->text[e->length - 1])] |= kEndsElision;
         }
         uint32_t longest = 0;
         for (const CharRecord* page : kCharPages)
@@ -220,11 +216,6 @@ struct Tables {
         wordStepRoom = (words > specials ? words : specials) + 1;
     }
     uint8_t ClassOfBe(char16_t u) const { return classOfStored[u] & kClassBits; }
-    bool EndsAnElision(char16_t stored) const {
-        for (size_t k = 0; k < elisionEndCount; ++k)
-            if (elisionEnds[k] == stored) return true;
-        return false;
-    }
     // A stored unit the symbol pass copies and that ends no word: neither a separator nor a symbol.
     bool IsPlainBe(char16_t u) const { return ClassOfBe(u) != CHAR_SEPARATOR && ClassOfBe(u) != CHAR_SYMBOL; }
     void SetFusedStep(char16_t u) {

@@ -162,8 +162,7 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
     uint8_t last = CHAR_SEPARATOR;
     // The word the first pass is in: where its units begin in the output, while they are all plain.
     bool plainWord = elisions;
-    size_t wordBegin = 0;
-    bool symbolSepAtWord = true;
+    size_t wordBegin = 0;  // the symbol pass has a space due there (a word starts after one)
     for (size_t i = 0;; ++i) {
         // Plain units, most of any text, in a tight loop.
         if (t.fusedStep[src[i]] == Tables::kFusedPlain) {
@@ -206,7 +205,6 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
                 symbolSep = true;
                 plainWord = elisions;
                 wordBegin = w.Size();
-                symbolSepAtWord = true;
                 break;
             case Tables::kFusedDrop:
                 break;
@@ -216,7 +214,7 @@ int FusedFold(const Tables& t, BeString* dst, const char16_t* src, bool elisions
                 firstSep = false;
                 if ((t.fusedClasses[u] & Tables::kEndsElision) && plainWord && EndsElision(w, wordBegin, HostToBe(u))) {
                     w.TruncatePlain(wordBegin);  // no space goes
-                    symbolSep = symbolSepAtWord;
+                    symbolSep = true;
                     last = CHAR_SEPARATOR;
                     break;
                 }

@@ -117,7 +117,7 @@ inline size_t MatchWords(const Entry& e, const WordView& v, const JoinedWords& w
 // The first entry of the table, in table order, that matches from v on; *count receives its words.
 template <class Entry>
 inline const Entry* FindWords(const Entry* table, const WordIndex& index, const WordView& v, const JoinedWords& words,
-                       size_t* count) {
+                              size_t* count) {
     size_t entries = 0;
     const uint8_t* order = index.Entries(v.units[0], v.length, &entries);
     for (size_t k = 0; k < entries; ++k) {
@@ -131,7 +131,7 @@ inline const Entry* FindWords(const Entry* table, const WordIndex& index, const 
 // the folded text make runs of it that are copied at once, or not at all when one run is the result.
 class WordResult {
 public:
-    WordResult(BeString* out) : w_(out) {}
+    explicit WordResult(BeString* out) : w_(out) {}
     // A word of the text, kept as it is.
     bool Keep(const char16_t* units, size_t length) {
         if (run_ && units == run_ + runLength_ + 1) {  // the next word: the run takes it and the space
@@ -198,7 +198,7 @@ inline unsigned TablesOf(uint32_t flags) {
 // goes). scratch has room for the text.
 template <bool kCollapse>
 int WordStageImpl(const Tables& t, const BeString* text, const FoldedWords& folded, uint32_t flags, char16_t* scratch,
-              BeString* out, const char16_t** result, size_t* resultLength) {
+                  BeString* out, const char16_t** result, size_t* resultLength) {
     JoinedWords words(t, text, folded, flags, scratch);
     WordResult r(out);
     // The repeat collapse changes only the words with a repeat in them: the log says which.

@@ -11,7 +11,7 @@
 
 namespace norm {
 
-// Bit of a word length in a mask of lengths (the lengths from 30 on share one).
+// Bit of a word length in a mask of lengths (the lengths from 31 on share one).
 inline uint32_t LengthBit(size_t length) { return 1u << (length < 31 ? length : 31); }
 
 // The units of an entry before its first separator: an entry matches whole words, so only a word of

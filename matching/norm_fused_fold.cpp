@@ -68,13 +68,7 @@ int SymbolStepWrites(const Tables& t, FoldWriter* w, const char16_t* src, char16
             w->Put(t.singleOfNative[u]);
             *sep = false;
             return 0;
-        case Tables::kSymbolSpace:
-            if (!*sep && !w->PutSpace()) return FailCode();
-            *sep = true;
-            return 0;
-        case Tables::kSymbolDrop:
-            return 0;
-        default:
+        default:  // a symbol that separates or goes: FusedFold takes those steps itself
             break;
     }
     const CharRecord* rec = LookupCharRecord(u);

@@ -296,7 +296,7 @@ int WordsPassImpl(const Tables& t, BeString* out, const BeString* in, uint32_t f
                 ++i;
                 continue;
             }
-            if (ClassOfBe(t, u) == CHAR_LETTER && t.words.TablesFor(u, WordLength(t, in, i))) {
+            if (ClassOfBe(t, u) == CHAR_LETTER && t.words.MayMatch(u, WordLength(t, in, i))) {
                 int rc = kNoEntry;
                 if (flags & NORM_ROMAN_NUMERALS)
                     rc = ReplaceWholeWord<kCollapse>(t, kRomanNumerals, t.roman, &w, in, &i, ws);

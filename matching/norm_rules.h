@@ -79,44 +79,38 @@ private:
     uint8_t order_[kMaxEntries] = {};
 };
 
-// Which of the words pass's tables can hold an entry matching from a word: an entry matches whole
+// Whether any of the words pass's tables can hold an entry matching from a word: an entry matches whole
 // words, so only a word as long as the entry's first word can start a match. Told by the word's first
-// unit and its length, with one small table lookup for the words no entry starts with.
+// unit and its length with one small table lookup, before the tables' own indexes are asked.
 class WordFilter {
 public:
-    enum : unsigned { kRoman = 1, kSpecial = 2, kStop = 4 };
     // Only entries starting with a letter: the words pass looks nowhere else.
     template <class Entry>
-    void Add(const Entry* table, unsigned which) {
-        const int slot = which == kRoman ? 0 : which == kSpecial ? 1 : 2;
+    void Add(const Entry* table) {
         for (const Entry* e = table; e->text; ++e) {
             const char16_t first = BeToHost(e->text[0]);
             if (LookupCharRecord(first)->charClass != CHAR_LETTER) continue;
             uint8_t& group = groupOfNative_[first];
             if (group == 0) {
                 if (groups_ == kMaxGroups) {  // more first units than groups: the rest share group 0,
-                    for (uint32_t& mask : lengths_[0]) mask = ~0u;  // which then takes every word
+                    lengths_[0] = ~0u;        // which then takes every word
                     continue;
                 }
                 group = static_cast<uint8_t>(++groups_);
             }
-            lengths_[group][slot] |= LengthBit(FirstWordLength(*e));
-            lengths_[group][3] |= LengthBit(FirstWordLength(*e));
+            lengths_[group] |= LengthBit(FirstWordLength(*e));
         }
     }
-    // The tables (kRoman, kSpecial, kStop) that may match from a word of `length` units starting with
-    // the stored unit u.
-    unsigned TablesFor(char16_t u, size_t length) const {
-        const uint32_t* l = lengths_[groupOfNative_[BeToHost(u)]];  // group 0: no entry, or all when overflowed
-        const uint32_t bit = LengthBit(length);
-        if (!(l[3] & bit)) return 0;  // most words: one test
-        return ((l[0] & bit) ? kRoman : 0u) | ((l[1] & bit) ? kSpecial : 0u) | ((l[2] & bit) ? kStop : 0u);
+    // False when no entry of the tables can match from a word of `length` units starting with the
+    // stored unit u; the tables' own indexes tell which entries may.
+    bool MayMatch(char16_t u, size_t length) const {
+        return (lengths_[groupOfNative_[BeToHost(u)]] & LengthBit(length)) != 0;
     }
 
 private:
     static constexpr size_t kMaxGroups = 255;
     uint8_t groupOfNative_[65536] = {};  // the group of a unit some entry starts with, from 1
-    uint32_t lengths_[kMaxGroups + 1][4] = {};  // per table, and all three together
+    uint32_t lengths_[kMaxGroups + 1] = {};  // LengthBit of the first words of the group's entries
     size_t groups_ = 0;
 };
 
@@ -179,6 +173,7 @@ struct Tables {
     static constexpr uint8_t kFirstClassBits = 0x07;
     static constexpr uint8_t kEndsElision = 0x08;  // with the first class: a symbol an elision ends with
     bool fusedElisions;  // every elision is letters and the like ending in one symbol
+    bool replacementsAreWords;  // no replacement is empty or has a space at either end (the word stage)
 
     Tables() {
         for (CharRecord& r : defaultPage) r = kDefaultCharRecord;
@@ -195,9 +190,9 @@ struct Tables {
             symbolPassStep[u] = general ? uint8_t{kGeneralStep} : SymbolPassStep(r, stored == kSpace);
         }
         for (uint32_t u = 0; u < 65536; ++u) SetFusedStep(static_cast<char16_t>(u));
-        words.Add(kRomanNumerals, WordFilter::kRoman);
-        words.Add(kSpecialSequences, WordFilter::kSpecial);
-        words.Add(kStopWords, WordFilter::kStop);
+        words.Add(kRomanNumerals);
+        words.Add(kSpecialSequences);
+        words.Add(kStopWords);
         fusedElisions = true;
         for (const WordEntry* e = kElisions; e->text; ++e) {
             fusedElisions = fusedElisions && e->length >= 2 && ClassOfBe(e->text[e->length - 1]) == CHAR_SYMBOL;
@@ -205,6 +200,7 @@ struct Tables {
             if (!fusedElisions) break;
             fusedClasses[BeToHost(e->text[e->length - 1])] |= kEndsElision;
         }
+        replacementsAreWords = ReplacementsAreWords(kRomanNumerals) && ReplacementsAreWords(kSpecialSequences);
         uint32_t longest = 0;
         for (const CharRecord* page : kCharPages)
             for (int k = 0; page && k < 256; ++k) longest = page[k].length > longest ? page[k].length : longest;
@@ -267,6 +263,13 @@ struct Tables {
         }
         fusedStep[u] = step;
         fusedClasses[u] = static_cast<uint8_t>(first | (last << 4));
+    }
+    static bool ReplacementsAreWords(const WordReplacement* table) {
+        for (const WordReplacement* e = table; e->text; ++e)
+            if (e->replacementLength == 0 || e->replacement[0] == kSpace ||
+                e->replacement[e->replacementLength - 1] == kSpace)
+                return false;
+        return true;
     }
     // The steps of FoldPassImpl's branches without a keep-set, for the cases they cover.
     static uint8_t ActionStep(const CharRecord& r) {

@@ -186,12 +186,6 @@ private:
     size_t runLength_ = 0;
 };
 
-// The tables the flags ask the words pass to look in.
-inline unsigned TablesOf(uint32_t flags) {
-    return ((flags & NORM_ROMAN_NUMERALS) ? WordFilter::kRoman : 0u) |
-           ((flags & NORM_SPECIAL_SEQUENCES) ? WordFilter::kSpecial : 0u) | ((flags & NORM_STOP_WORDS) ? WordFilter::kStop : 0u);
-}
-
 // The join/strip pass, the words pass and the repeat collapse (with kCollapse) over the fused fold's
 // text, word by word: the words pass keeps the words it does not replace or skip, parted by single
 // spaces (a word starts where a space or a skipped word was, so the space after a skipped word
@@ -216,13 +210,13 @@ int WordStageImpl(const Tables& t, const BeString* text, const FoldedWords& fold
         if (v.length == 0) continue;
         size_t count = 0;
         const char16_t first = v.units[0];
-        if (const unsigned tables = t.words.TablesFor(first, v.length) & TablesOf(flags)) {
+        if (t.words.MayMatch(first, v.length)) {  // most words: one test
             const WordReplacement* e = nullptr;
-            if (tables & WordFilter::kRoman) e = FindWords(kRomanNumerals, t.roman, v, words, &count);
-            if (!e && (tables & WordFilter::kSpecial)) e = FindWords(kSpecialSequences, t.special, v, words, &count);
+            if (flags & NORM_ROMAN_NUMERALS) e = FindWords(kRomanNumerals, t.roman, v, words, &count);
+            if (!e && (flags & NORM_SPECIAL_SEQUENCES)) e = FindWords(kSpecialSequences, t.special, v, words, &count);
             if (e) {
                 if (!r.Write(e->replacement, e->replacementLength, kCollapse)) return FailCode();
-            } else if (tables & WordFilter::kStop) {
+            } else if (flags & NORM_STOP_WORDS) {
                 FindWords(kStopWords, t.stop, v, words, &count);
             }
         }
@@ -238,20 +232,11 @@ int WordStageImpl(const Tables& t, const BeString* text, const FoldedWords& fold
     return *resultLength > 0 ? 0 : NORM_E_EMPTY;
 }
 
-// The word stage takes the tables when their replacements are words: not empty, no space at either end.
-bool ReplacementsAreWords(const WordReplacement* table) {
-    for (const WordReplacement* e = table; e->text; ++e)
-        if (e->replacementLength == 0 || e->replacement[0] == kSpace || e->replacement[e->replacementLength - 1] == kSpace)
-            return false;
-    return true;
-}
-
 }  // namespace
 
 // Any but the number pass and the range pass, with a words pass to set the separator state.
-bool WordStageTakes(uint32_t flags) {
-    static const bool words = ReplacementsAreWords(kRomanNumerals) && ReplacementsAreWords(kSpecialSequences);
-    return words && !(flags & NORM_NUMBERS_TO_WORDS) && kRangeCount == 0 &&
+bool WordStageTakes(const Tables& t, uint32_t flags) {
+    return t.replacementsAreWords && !(flags & NORM_NUMBERS_TO_WORDS) && kRangeCount == 0 &&
            (flags & (NORM_ROMAN_NUMERALS | NORM_SPECIAL_SEQUENCES | NORM_STOP_WORDS));
 }
 

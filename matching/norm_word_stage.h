@@ -12,7 +12,7 @@
 namespace norm {
 
 // The flags with which the word stage stands for the passes after the folds.
-bool WordStageTakes(uint32_t flags);
+bool WordStageTakes(const Tables& t, uint32_t flags);
 // The word passes over text, which the fused fold wrote (with *folded); scratch has room for the
 // text's length. The result is in the text or in out (*result, *resultLength).
 int WordStage(const Tables& t, const BeString* text, const FoldedWords& folded, uint32_t flags, char16_t* scratch,

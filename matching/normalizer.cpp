@@ -94,7 +94,7 @@ int NormalizeNativeOnce(const char16_t* source, const char16_t** out, size_t* ou
     BeString* strings = work.strings;
     int rc = FusedFold(t, &strings[0], source, (flags & NORM_ELISIONS) != 0, &work.folded);
     if (rc) return rc;
-    if (!WordStageTakes(flags)) return WordPasses(t, strings, 0, flags, false, out, outLength);
+    if (!WordStageTakes(t, flags)) return WordPasses(t, strings, 0, flags, false, out, outLength);
     char16_t* scratch = work.Scratch(static_cast<size_t>(strings[0].length));
     if (!scratch) return FailCode();
     return WordStage(t, &strings[0], work.folded, flags, scratch, &strings[1], out, outLength);
